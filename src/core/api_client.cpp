@@ -93,7 +93,7 @@ QCoro::Task<QJsonObject> ApiClient::send(QByteArray method, QString path, std::o
     connectTimer.stop();
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray payload = raw->readAll();
+    const QByteArray payload = raw->isOpen() ? raw->readAll() : QByteArray();
     const bool hasStatus = status.isValid() && status.toInt() > 0;
 
     if (hasStatus && status.toInt() < 600)
