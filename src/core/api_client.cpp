@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 #include "core/app_config.h"
+#include "core/invalid_argument_error.h"
 #include "core/malformed_reply_error.h"
 #include "core/preference_keys.h"
 #include "core/preference_store.h"
@@ -187,8 +188,10 @@ QCoro::Task<void> ApiClient::clearToken()
 
 QString ApiClient::pathSegment(const QString &id)
 {
+    // QUrl decodes %2E and the HTTP stack then removes dot-segments, so "." and ".." cannot
+    // travel as one segment at all: such an identifier is refused before anything is sent.
     if (id == QLatin1String(".") || id == QLatin1String(".."))
-        return QString(id).replace(QLatin1Char('.'), QLatin1String("%2E"));
+        throw InvalidArgumentError(QStringLiteral("identifier is not a valid path segment"));
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 

@@ -51,8 +51,8 @@ public:
     QCoro::Task<QJsonObject> getOrder(const QString &orderId);
     QCoro::Task<QList<QJsonObject>> listOrders();
 
-    // One path segment: percent-encoded outside the unreserved set, and "." / ".." encoded
-    // too so that an identifier can never climb the path.
+    // One path segment, percent-encoded outside the unreserved set. "." and ".." throw
+    // InvalidArgumentError: they would climb the path.
     static QString pathSegment(const QString &id);
     // The unwrapped data of a reply body, by the envelope rules (throws ApiException or
     // MalformedReplyError).
