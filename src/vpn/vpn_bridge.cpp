@@ -1,0 +1,21 @@
+#include "vpn/vpn_bridge.h"
+
+#include "platform/host_environment.h"
+#include "platform/system_process_runner.h"
+
+#ifdef Q_OS_WIN
+#include "vpn/windows_wireguard_bridge.h"
+#else
+#include "vpn/linux_wireguard_bridge.h"
+#endif
+
+std::unique_ptr<VpnBridge> createPlatformBridge()
+{
+    auto runner = std::make_shared<SystemProcessRunner>();
+    auto environment = std::make_shared<HostEnvironment>();
+#ifdef Q_OS_WIN
+    return std::make_unique<WindowsWireGuardBridge>(std::move(runner), std::move(environment));
+#else
+    return std::make_unique<LinuxWireGuardBridge>(std::move(runner), std::move(environment));
+#endif
+}
