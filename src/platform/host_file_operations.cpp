@@ -4,12 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#ifndef Q_OS_WIN
+#include <cstdio>
+#include <unistd.h>
+#endif
 
 namespace HostFileOperations {
 
 namespace {
 
-constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kOwnerFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
@@ -55,14 +60,29 @@ bool writeFile(const QString &path, const QByteArray &content, FileAccess access
 {
     if (path.isEmpty())
         return false;
+#ifndef Q_OS_WIN
+    if (access == FileAccess::OwnerOnly) {
+        // A temporary file is created 0600 in one step, so the content is never readable by
+        // anyone else, not even through a descriptor opened early; it then replaces the file.
+        QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+        constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        if (!file.open() || (file.permissions() & others))
+            return false;
+        if (file.write(content) != content.size() || !file.flush() || ::fsync(file.handle()) != 0)
+            return false;
+        if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+            return false;
+        file.setAutoRemove(false);
+        return true;
+    }
+#else
+    Q_UNUSED(access);
+#endif
     // QSaveFile writes a new file beside the old one and renames it over it on commit.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (access == FileAccess::OwnerOnly && kHasModeBits && !file.setPermissions(kOwnerFile)) {
-        file.cancelWriting();
-        return false;
-    }
     if (file.write(content) != content.size()) {
         file.cancelWriting();
         return false;

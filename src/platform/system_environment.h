@@ -29,7 +29,7 @@ public:
     // The whole content, or nullopt when the file cannot be read.
     virtual std::optional<QByteArray> readFile(const QString &path) const = 0;
     // Replaces the whole content (a reader sees the old or the new content, never a part).
-    // With OwnerOnly the file is restricted before any of the content is written.
+    // With OwnerOnly the file is readable by its owner only from its creation on.
     virtual bool writeFile(const QString &path, const QByteArray &content, FileAccess access = FileAccess::Default) = 0;
     // Creates the folder with its parents; no failure when it exists. With OwnerOnly the folder
     // itself (not its parents) is restricted, also when it existed before.

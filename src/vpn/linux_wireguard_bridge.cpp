@@ -253,7 +253,9 @@ QCoro::Task<void> LinuxWireGuardBridge::stopTunnel()
             path = confPath();
     } catch (...) {
     }
-    const bool up = path && co_await interfacePresent();
+    bool up = false;
+    if (path)
+        up = co_await interfacePresent();
     if (up) {
         try {
             co_await runWgQuick(QStringLiteral("down"), *path);
