@@ -19,6 +19,18 @@
 Q_IMPORT_QML_PLUGIN(TavrinPlugin)
 
 namespace {
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 class NoUrlOpener : public UrlOpener
 {
 public:
@@ -43,11 +55,7 @@ int main(int argc, char *argv[])
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [window] {
-        QQuickItem *gate = nullptr;
-        for (QQuickItem *child : window->contentItem()->childItems()) {
-            if (child->objectName() == QLatin1String("gate"))
-                gate = child;
-        }
+        QQuickItem *gate = findItem(window->contentItem(), QStringLiteral("gate"));
         if (!gate || gate->property("gateState").toString() != QLatin1String("signedOut"))
             return;
         std::puts("first-frame");

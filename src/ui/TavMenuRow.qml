@@ -34,7 +34,8 @@ Item {
         objectName: row.objectName.length > 0 ? row.objectName + "Button" : "menuRowButton"
         anchors.fill: parent
         enabled: row.tappable
-        hoverEnabled: row.tappable
+        // No hover tint: unlike a press, it would show square against the card's rounded corners.
+        hoverEnabled: false
         onClicked: row.tapped()
 
         background: Ripple {
@@ -43,7 +44,7 @@ Item {
             height: tapArea.height
             pressed: tapArea.pressed
             anchor: tapArea
-            active: tapArea.down || tapArea.visualFocus || tapArea.hovered
+            active: tapArea.down || tapArea.visualFocus
             color: tapArea.Material.rippleColor
         }
     }

@@ -43,6 +43,8 @@ Item {
                 objectName: control.objectName + "_" + modelData.value
                 width: control.width / Math.max(1, control.segments.length)
                 height: control.height
+                // No hover tint: it would show square against the rounded ends.
+                hoverEnabled: false
                 onClicked: control.activated(modelData.value)
 
                 background: Item {
@@ -72,7 +74,7 @@ Item {
                         height: parent.height
                         pressed: segment.pressed
                         anchor: segment
-                        active: segment.down || segment.visualFocus || segment.hovered
+                        active: segment.down || segment.visualFocus
                         color: segment.Material.rippleColor
                     }
                 }

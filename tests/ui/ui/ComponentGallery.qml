@@ -56,7 +56,7 @@ ApplicationWindow {
             TavSectionTitle {
                 objectName: "sectionTitle"
                 Layout.fillWidth: true
-                title: "ACCOUNT"
+                title: "ACCOUNT · 帳戶設定"
             }
 
             TavCard {
@@ -201,7 +201,7 @@ ApplicationWindow {
                     spacing: 8
                     TavTag { objectName: "filledTag"; text: "BEST VALUE"; color: Tav.danger; filled: true }
                     TavTag { objectName: "tintedTag"; text: "Current"; color: TavrinTheme.scheme.primary }
-                    TavTag { text: "Expired"; color: Tav.membershipOrange }
+                    TavTag { text: "会员已到期"; color: Tav.membershipOrange }
                 }
             }
 
