@@ -30,7 +30,9 @@ foreach(_src IN LISTS _tavrin_ui_tests)
   endif()
   set_tests_properties(${_target} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;TAVRIN_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures;TAVRIN_TEST_ARTIFACTS=${CMAKE_BINARY_DIR}/Testing/Temporary;QT_QUICK_CONTROLS_STYLE=Material"
-    TIMEOUT 300)
+    TIMEOUT 300
+    # xvfb-run -a can pick the same free display for two servers started at once.
+    RESOURCE_LOCK xvfb)
   target_compile_definitions(${_target} PRIVATE
     TAVRIN_UI_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/ui")
 endforeach()

@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QQuickStyle>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -110,7 +111,9 @@ Session *VpnApp::session()
 {
     if (!m_session) {
         m_session = std::make_unique<Session>(*apiClient());
-        startDetached(m_session->bootstrap());
+        // Started on the next turn of the event loop, so that whoever asked first (the gate)
+        // is built while the restore is under way, whatever the token store answers.
+        QTimer::singleShot(0, m_session.get(), [session = m_session.get()] { startDetached(session->bootstrap()); });
     }
     return m_session.get();
 }

@@ -128,6 +128,9 @@ private Q_SLOTS:
 
         m_run->start();
         QVERIFY(m_run->window());
+        // The gate is first built while the restore is under way.
+        QCOMPARE(m_run->gateState(), QStringLiteral("restoring"));
+        QVERIFY(m_run->item(QStringLiteral("restoringPage")));
         QVERIFY(QTest::qWaitForWindowExposed(m_run->window()));
         QCOMPARE(m_run->window()->title(), QStringLiteral("Tavrin"));
 
