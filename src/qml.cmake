@@ -29,6 +29,8 @@ foreach(_h IN LISTS _feature_headers)
     string(REGEX REPLACE "\\.h$" ".cpp" _cpp ${_h})
     list(REMOVE_ITEM _core_sources ${_h} ${_cpp})
     list(APPEND TAVRIN_QML_SOURCES ${_h})
+    get_filename_component(_dir ${_h} DIRECTORY)
+    list(APPEND TAVRIN_QML_FEATURE_DIRS ${_dir})
     if(EXISTS ${_cpp})
       list(APPEND TAVRIN_QML_SOURCES ${_cpp})
     endif()
@@ -53,8 +55,10 @@ qt_add_qml_module(tavrin_qml
   SOURCES ${TAVRIN_QML_SOURCES}
   RESOURCES ui/md3-tonal-spot-1557F0.json
   NO_LINT)
+# The generated type registration includes the registered headers by bare name.
+list(REMOVE_DUPLICATES TAVRIN_QML_FEATURE_DIRS)
 target_include_directories(tavrin_qml PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
-  ${CMAKE_CURRENT_SOURCE_DIR}/app ${CMAKE_CURRENT_SOURCE_DIR}/ui)
+  ${CMAKE_CURRENT_SOURCE_DIR}/app ${CMAKE_CURRENT_SOURCE_DIR}/ui ${TAVRIN_QML_FEATURE_DIRS})
 target_link_libraries(tavrin_qml PUBLIC tavrin_core Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::Svg)
 
 # Shipped images and the icon font, at qrc:/assets/... and qrc:/fonts/...

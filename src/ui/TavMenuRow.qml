@@ -18,11 +18,13 @@ Item {
     // A colour for the tile and icon; undefined for the primary colour.
     property var color: undefined
     property bool danger: false
+    // A tappable row that does not lead to another page (a choice in place) shows no chevron.
+    property bool chevron: true
     // Shown before the chevron.
     property alias trailing: trailingHolder.data
     readonly property color accent: danger ? Tav.danger
         : (color !== undefined && color !== null ? color : TavrinTheme.scheme.primary)
-    readonly property bool showsChevron: tappable && !danger
+    readonly property bool showsChevron: tappable && !danger && chevron
 
     signal tapped()
 

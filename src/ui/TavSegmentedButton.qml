@@ -13,6 +13,8 @@ Item {
 
     property var segments: []
     property var selected
+    // Whether the selected segment shows a check mark in place of its icon.
+    property bool showSelectedIcon: true
     signal activated(var value)
 
     implicitWidth: Math.max(240, row.implicitWidth)
@@ -84,13 +86,16 @@ Item {
                         anchors.centerIn: parent
                         spacing: 6
                         TavIcon {
-                            visible: segment.isSelected || (segment.modelData.icon || "").length > 0
-                            name: segment.isSelected ? "check" : (segment.modelData.icon || "")
+                            objectName: segment.objectName + "Icon"
+                            readonly property bool checkMark: segment.isSelected && control.showSelectedIcon
+                            visible: checkMark || (segment.modelData.icon || "").length > 0
+                            name: checkMark ? "check" : (segment.modelData.icon || "")
                             size: 18
                             anchors.verticalCenter: parent.verticalCenter
                             color: segment.isSelected ? TavrinTheme.scheme.primary : TavrinTheme.scheme.onSurface
                         }
                         Text {
+                            objectName: segment.objectName + "Label"
                             anchors.verticalCenter: parent.verticalCenter
                             text: segment.modelData.label
                             font.pixelSize: 14

@@ -35,11 +35,12 @@ QString signIn(DevServiceProcess &service, const QString &account = DevServicePr
         .value(QStringLiteral("data")).toObject().value(QStringLiteral("access_token")).toString();
 }
 
-// The colour of the window's background at its centre, away from any page content.
+// The colour of the window's background at its bottom left corner, away from any page content
+// (the sign-in page's hero background ends there in the page background).
 QColor backgroundPixel(QQuickWindow *window)
 {
     const QImage picture = window->grabWindow();
-    return picture.pixelColor(8, picture.height() / 2);
+    return picture.pixelColor(8, picture.height() - 1);
 }
 
 } // namespace

@@ -1,0 +1,235 @@
+// The desktop shell of a signed-in user from real starts against the development service: the
+// sidebar's entries and membership card, the top bar's membership pill, and panes that live as
+// long as the shell.
+#include "app/vpn_app.h"
+#include "core/format.h"
+#include "core/preference_keys.h"
+#include "support/app_under_test.h"
+#include "support/dev_service_process.h"
+#include "support/quick_driver.h"
+#include "support/quick_items.h"
+#include "support/test_support.h"
+#include "support/window_capture.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(TavrinPlugin)
+
+using QuickDriver::click;
+using QuickDriver::shown;
+
+namespace {
+
+const QStringList paneNames = {QStringLiteral("homePane"), QStringLiteral("nodesPane"), QStringLiteral("plansPane"),
+                               QStringLiteral("profilePane"), QStringLiteral("settingsPane")};
+
+QString signIn(DevServiceProcess &service, const QString &account)
+{
+    return service
+        .call("POST", QStringLiteral("/api/v1/auth/login"),
+              {{QStringLiteral("account"), account}, {QStringLiteral("password"), DevServiceProcess::kDemoPassword}})
+        .value(QStringLiteral("data")).toObject().value(QStringLiteral("access_token")).toString();
+}
+
+} // namespace
+
+class TestDesktopShell : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DevServiceProcess> m_service;
+    std::unique_ptr<AppUnderTest> m_run;
+
+    QQuickWindow *window() const { return m_run->window(); }
+    QQuickItem *item(const QString &name) const { return m_run->item(name); }
+    QString textOf(const QString &name) const { return item(name)->property("text").toString(); }
+    int shellIndex() const { return item(QStringLiteral("desktopShell"))->property("index").toInt(); }
+    QQuickItem *tile(int index) const { return item(QStringLiteral("navTile") + QString::number(index)); }
+
+    // Signed in with a token from the service; false when the shell did not come up.
+    bool startSignedIn(const QString &account = DevServiceProcess::kDemoAccount,
+                       const QString &language = QStringLiteral("en"))
+    {
+        m_run = std::make_unique<AppUnderTest>();
+        m_run->setApiBaseOverride(m_service->baseUrl());
+        m_run->setPreference(PreferenceKeys::locale, language);
+        const QString token = signIn(*m_service, account);
+        if (token.isEmpty())
+            return false;
+        m_run->setToken(token);
+        m_run->start();
+        if (!window() || !QTest::qWaitForWindowExposed(window())
+            || !QTest::qWaitFor([this] { return item(QStringLiteral("desktopShell")) != nullptr; }, 10000))
+            return false;
+        // Away from every control: no hover in what is read.
+        QTest::mouseMove(window(), QPoint(window()->width() - 4, window()->height() - 4));
+        return true;
+    }
+
+    // What differs from "only the pane of entry `index` is shown and only its tile is
+    // highlighted"; empty when nothing does.
+    QString differenceFromSelected(int index) const
+    {
+        if (shellIndex() != index)
+            return QStringLiteral("selected entry %1").arg(shellIndex());
+        for (int i = 0; i < paneNames.size(); ++i) {
+            if (shown(item(paneNames.at(i))) != (i == index))
+                return paneNames.at(i) + (i == index ? QStringLiteral(" hidden") : QStringLiteral(" shown"));
+            if (tile(i)->property("selected").toBool() != (i == index))
+                return QStringLiteral("tile %1 selection").arg(i);
+            const QColor label = item(QStringLiteral("navTile%1Label").arg(i))->property("color").value<QColor>();
+            if ((label.rgb() == QColor("#1557F0").rgb()) != (i == index))
+                return QStringLiteral("tile %1 label colour %2").arg(i).arg(label.name());
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_service = std::make_unique<DevServiceProcess>();
+        QVERIFY2(m_service->running(), qPrintable(m_service->log()));
+    }
+
+    void cleanup()
+    {
+        if (m_run)
+            WindowCapture::saveIfFailed(m_run->window());
+        m_run.reset();
+        m_service.reset();
+    }
+
+    void sidebarShowsTheEntriesAndTheBrand_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QString>("tagline");
+
+        QTest::newRow("en") << "en" << QStringList{"Boost", "Locations", "Premium", "Me", "Settings"}
+                            << "One-tap speed, simple to use";
+        QTest::newRow("zh") << "zh" << QStringList{"加速", "线路", "会员", "我的", "设置"} << "一键加速，简单好用";
+        QTest::newRow("zh_Hant") << "zh_Hant" << QStringList{"加速", "線路", "會員", "我的", "設定"}
+                                 << "一鍵加速，簡單好用";
+    }
+
+    void sidebarShowsTheEntriesAndTheBrand()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, tagline);
+
+        QVERIFY(startSignedIn(DevServiceProcess::kDemoAccount, language));
+        QCOMPARE(item(QStringLiteral("sidebar"))->width(), 240.0);
+        QCOMPARE(textOf(QStringLiteral("sidebarBrand")), QStringLiteral("Tavrin"));
+        QCOMPARE(textOf(QStringLiteral("sidebarTagline")), tagline);
+        for (int i = 0; i < labels.size(); ++i)
+            QCOMPARE(textOf(QStringLiteral("navTile%1Label").arg(i)), labels.at(i));
+        // The shell starts on the first entry.
+        QCOMPARE(differenceFromSelected(0), QString());
+    }
+
+    // The card and the pill read the membership of the signed-in user.
+    void membershipInTheCardAndThePill_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");     // empty: the days-left text of the record
+        QTest::addColumn<QString>("subtitle");  // empty: the expiry text of the record
+        QTest::addColumn<bool>("active");
+
+        QTest::newRow("active, en") << DevServiceProcess::kDemoAccount << "en" << "" << "" << true;
+        QTest::newRow("active, zh") << DevServiceProcess::kDemoAccount << "zh" << "" << "" << true;
+        QTest::newRow("none, en") << DevServiceProcess::kFreeAccount << "en" << "No Premium" << "Get Premium" << false;
+        QTest::newRow("none, zh_Hant") << DevServiceProcess::kFreeAccount << "zh_Hant" << "未開通會員" << "立即開通"
+                                       << false;
+        QTest::newRow("expired, en") << DevServiceProcess::kExpiredAccount << "en" << "Premium expired"
+                                     << "Get Premium" << false;
+        QTest::newRow("expired, zh") << DevServiceProcess::kExpiredAccount << "zh" << "会员已到期" << "立即开通"
+                                     << false;
+    }
+
+    void membershipInTheCardAndThePill()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
+        QFETCH(bool, active);
+
+        QVERIFY(startSignedIn(account, language));
+        if (title.isEmpty()) {
+            // The demo membership runs 30 days from the service's start.
+            const QJsonValue expiresAt = m_run->app().session()->subscription()->value(QStringLiteral("expires_at"));
+            const QString date = Fmt::date(expiresAt, LocaleId::parse(language));
+            title = language == QLatin1String("en") ? QStringLiteral("30 days of Premium left")
+                                                    : QStringLiteral("会员剩余 30 天");
+            subtitle = language == QLatin1String("en") ? QStringLiteral("Expires ") + date
+                                                       : date + QStringLiteral(" 到期");
+        }
+        QCOMPARE(textOf(QStringLiteral("sidebarMemberTitle")), title);
+        QCOMPARE(textOf(QStringLiteral("sidebarMemberSubtitle")), subtitle);
+        QCOMPARE(textOf(QStringLiteral("membershipPillText")), title);
+        const QColor pillText = item(QStringLiteral("membershipPillText"))->property("color").value<QColor>();
+        QCOMPARE(pillText, active ? QColor("#5A3A06") : QColor("#E8891A"));
+        // The home pane leaves the brand to the sidebar.
+        QVERIFY(!shown(item(QStringLiteral("topBarBrand"))));
+    }
+
+    // Tiles, the membership card and the pill move between the entries; the panes are the same
+    // objects throughout, hidden rather than rebuilt.
+    void navigationKeepsThePanes()
+    {
+        QVERIFY(startSignedIn());
+        QList<QPointer<QQuickItem>> panes;
+        for (const QString &name : paneNames) {
+            panes.append(item(name));
+            QVERIFY2(panes.last(), qPrintable(name));
+        }
+        QPointer<QQuickItem> settingsRow = QuickItems::find(panes.at(4), QStringLiteral("languageRow_en"));
+        QVERIFY(settingsRow);
+
+        for (int index : {4, 1, 3, 2, 0, 4}) {
+            click(window(), tile(index));
+            QCOMPARE(differenceFromSelected(index), QString());
+        }
+        // The selected entry again: nothing changes.
+        click(window(), tile(4));
+        QCOMPARE(differenceFromSelected(4), QString());
+
+        click(window(), item(QStringLiteral("sidebarMemberCard")));
+        QCOMPARE(differenceFromSelected(2), QString());
+        click(window(), tile(0));
+        click(window(), item(QStringLiteral("membershipPill")));
+        QCOMPARE(differenceFromSelected(2), QString());
+
+        for (int i = 0; i < paneNames.size(); ++i)
+            QCOMPARE(item(paneNames.at(i)), panes.at(i).data());
+        QCOMPARE(QuickItems::find(panes.at(4), QStringLiteral("languageRow_en")), settingsRow.data());
+    }
+
+    // A new shell, after signing out and in again, starts on the first entry.
+    void aNewShellStartsOnTheFirstEntry()
+    {
+        QVERIFY(startSignedIn());
+        click(window(), tile(3));
+        QCOMPARE(differenceFromSelected(3), QString());
+        QPointer<QQuickItem> shell = item(QStringLiteral("desktopShell"));
+
+        Session *session = m_run->app().session();
+        runTask(session->logout());
+        QTRY_VERIFY(!shell);
+        runTask(session->login(DevServiceProcess::kDemoAccount, DevServiceProcess::kDemoPassword));
+        QTRY_VERIFY(item(QStringLiteral("desktopShell")));
+        QCOMPARE(differenceFromSelected(0), QString());
+    }
+};
+
+QTEST_MAIN(TestDesktopShell)
+#include "tst_desktop_shell.moc"
