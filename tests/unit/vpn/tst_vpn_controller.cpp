@@ -439,9 +439,13 @@ private Q_SLOTS:
     // the limit ends the attempt, and the late handshake changes nothing.
     void connectLimitBeatsLateHandshake()
     {
+        // Preparing takes 16/18 of the limit and the handshake would come 3/18 after the tunnel
+        // starts. Wider limits than the other tests leave the steps in between room on a busy
+        // machine, so that the tunnel is always up before the limit passes.
         Rig rig;
-        rig.bridge->setOutcome(Op::prepare, Outcome::completes(800ms));
-        rig.bridge->setOutcome(Op::waitForHandshake, Outcome::completes(150ms));
+        rig.controller.setLimits({.connect = 3600ms, .handshake = 3000ms, .heartbeat = 10min});
+        rig.bridge->setOutcome(Op::prepare, Outcome::completes(3200ms));
+        rig.bridge->setOutcome(Op::waitForHandshake, Outcome::completes(600ms));
         rig.connectNow();
         QCOMPARE(rig.phases(), QStringList({"preparing", "connecting", "connecting+awaiting", "error"}));
         QCOMPARE(rig.controller.state().error(), std::optional<QString>(kConnectTimeout));
