@@ -8,6 +8,9 @@
 #include "platform/url_opener.h"
 #include "support/quick_items.h"
 #include "support/test_support.h"
+#include "support/window_capture.h"
+
+#include <QTest>
 
 namespace {
 
@@ -28,6 +31,7 @@ AppUnderTest::AppUnderTest() = default;
 
 AppUnderTest::~AppUnderTest()
 {
+    WindowCapture::saveIfFailed(window());
     // The engine goes before the root whose objects its bindings read.
     m_engine.reset();
     m_app.reset();
@@ -69,6 +73,13 @@ void AppUnderTest::start()
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_app->attach(*m_engine);
     m_engine->load(QUrl(QStringLiteral("qrc:/Tavrin/app/Main.qml")));
+}
+
+bool AppUnderTest::startAndWaitFor(const QString &objectName)
+{
+    start();
+    return window() && QTest::qWaitForWindowExposed(window())
+        && QTest::qWaitFor([this, objectName] { return item(objectName) != nullptr; }, 10000);
 }
 
 QQuickWindow *AppUnderTest::window() const

@@ -19,6 +19,7 @@ class AppUnderTest
 {
 public:
     AppUnderTest();
+    // Saves a picture of the window first when the running test function has failed.
     ~AppUnderTest();
 
     QString profileFolder() const { return m_profile.path(); }
@@ -31,6 +32,9 @@ public:
     std::optional<QString> storedToken();
 
     void start();
+    // start(), then waits until the window is exposed and shows the item with this objectName;
+    // false when it did not come up within 10 s.
+    bool startAndWaitFor(const QString &objectName);
 
     VpnApp &app() const { return *m_app; }
     QQmlApplicationEngine &engine() const { return *m_engine; }

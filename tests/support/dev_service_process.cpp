@@ -81,6 +81,13 @@ QJsonObject DevServiceProcess::call(const QByteArray &method, const QString &pat
     return runTask(send(m_nam, method, QUrl(m_base + path), text, token));
 }
 
+QString DevServiceProcess::signIn(const QString &account)
+{
+    return call("POST", QStringLiteral("/api/v1/auth/login"),
+                {{QStringLiteral("account"), account}, {QStringLiteral("password"), kDemoPassword}})
+        .value(QStringLiteral("data")).toObject().value(QStringLiteral("access_token")).toString();
+}
+
 QJsonArray DevServiceProcess::recordedRequests()
 {
     return call("GET", QStringLiteral("/dev/requests"))

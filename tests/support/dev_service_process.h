@@ -42,6 +42,8 @@ public:
     // envelope.
     QJsonObject call(const QByteArray &method, const QString &path, const QJsonObject &body = {},
                      const QString &token = {});
+    // A fresh sign-in's bearer token for a demo account (empty when refused).
+    QString signIn(const QString &account = kDemoAccount);
 
     // The seeded demo accounts and their password.
     static inline const QString kDemoAccount = QStringLiteral("demo@tavrin.example");

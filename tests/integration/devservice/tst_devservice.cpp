@@ -1,5 +1,6 @@
 // The development service as the client and the demo meet it: a real process on a free
 // loopback port, driven over real HTTP.
+#include "support/dev_service_process.h"
 #include "support/test_support.h"
 
 #include <QCoroNetworkReply>
@@ -11,16 +12,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
-
-#ifndef DEVSERVICE_PATH
-#define DEVSERVICE_PATH ""
-#endif
 
 namespace {
 
@@ -34,52 +30,6 @@ struct Reply
     QString message() const { return json.value(QStringLiteral("message")).toString(); }
     QJsonObject data() const { return json.value(QStringLiteral("data")).toObject(); }
     QJsonArray items() const { return data().value(QStringLiteral("items")).toArray(); }
-};
-
-// One running service process; stopped when the object goes away.
-class Service
-{
-public:
-    explicit Service(QStringList extraArguments = {})
-    {
-        m_process.setProgram(QStringLiteral(DEVSERVICE_PATH));
-        m_process.setArguments(QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                                           QStringLiteral("--db"), QStringLiteral(":memory:")}
-                               + extraArguments);
-        // Its request log goes to a file: an unread pipe could fill up and stall the service.
-        m_process.setStandardErrorFile(m_logDir.filePath(QStringLiteral("stderr.log")));
-        m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return;
-        static const QRegularExpression line(QStringLiteral("^listening 127\\.0\\.0\\.1:(\\d+)\\s*$"));
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(10000))
-                return;
-        }
-        const QRegularExpressionMatch m = line.match(QString::fromUtf8(m_process.readLine()));
-        if (m.hasMatch())
-            m_base = QStringLiteral("http://127.0.0.1:") + m.captured(1);
-    }
-
-    ~Service()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-    }
-
-    bool running() const { return !m_base.isEmpty(); }
-    QString base() const { return m_base; }
-    QString errorOutput() const
-    {
-        QFile f(m_logDir.filePath(QStringLiteral("stderr.log")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-private:
-    QTemporaryDir m_logDir;
-    QProcess m_process;
-    QString m_base;
 };
 
 QCoro::Task<Reply> send(QNetworkAccessManager &nam, QByteArray method, QUrl url, QByteArray body,
@@ -142,19 +92,19 @@ class TestDevService : public QObject
     Q_OBJECT
 
 private:
-    Reply call(const Service &service, const QByteArray &method, const QString &path,
+    Reply call(DevServiceProcess &service, const QByteArray &method, const QString &path,
                const QByteArray &body = {}, const QString &token = {}, bool jsonType = true)
     {
-        return runTask(send(m_nam, method, QUrl(service.base() + path), body, token, jsonType));
+        return runTask(send(m_nam, method, QUrl(service.baseUrl() + path), body, token, jsonType));
     }
-    QString signIn(const Service &service, const QString &account, const QString &password = kPassword)
+    QString signIn(DevServiceProcess &service, const QString &account, const QString &password = kPassword)
     {
         const Reply r =
             call(service, "POST", QStringLiteral("/api/v1/auth/login"),
                  json({{QStringLiteral("account"), account}, {QStringLiteral("password"), password}}));
         return r.data().value(QStringLiteral("access_token")).toString();
     }
-    QString registerAccount(const Service &service, const QString &email)
+    QString registerAccount(DevServiceProcess &service, const QString &email)
     {
         const Reply r = call(service, "POST", QStringLiteral("/api/v1/auth/register"),
                              json({{QStringLiteral("email"), email},
@@ -162,7 +112,7 @@ private:
                                    {QStringLiteral("display_name"), QStringLiteral("Someone")}}));
         return r.data().value(QStringLiteral("access_token")).toString();
     }
-    Reply registerDevice(const Service &service, const QString &token, const QString &uid, const QString &key,
+    Reply registerDevice(DevServiceProcess &service, const QString &token, const QString &uid, const QString &key,
                          const QString &node = QStringLiteral("jp-tyo-1"))
     {
         return call(service, "POST", QStringLiteral("/api/v1/device/register"),
@@ -173,7 +123,7 @@ private:
                           {QStringLiteral("node_id"), node}}),
                     token);
     }
-    QJsonObject subscriptionOf(const Service &service, const QString &token)
+    QJsonObject subscriptionOf(DevServiceProcess &service, const QString &token)
     {
         return call(service, "GET", QStringLiteral("/api/v1/user"), {}, token)
             .data()
@@ -244,8 +194,8 @@ private slots:
         QFETCH(QString, mentions);
         QFETCH(QString, avoids);
 
-        Service service;
-        QVERIFY2(service.running(), qPrintable(service.errorOutput()));
+        DevServiceProcess service;
+        QVERIFY2(service.running(), qPrintable(service.log()));
         const Reply r = call(service, "POST", path, body);
         QCOMPARE(r.http, http);
         QCOMPARE(r.code(), code);
@@ -275,8 +225,8 @@ private slots:
 
     void tokenLifecycle()
     {
-        Service service;
-        QVERIFY2(service.running(), qPrintable(service.errorOutput()));
+        DevServiceProcess service;
+        QVERIFY2(service.running(), qPrintable(service.log()));
 
         // No token and an unknown token: 40001, but not worded as a credentials failure.
         for (const QString &token : {QString(), QStringLiteral("0123abcd")}) {
@@ -334,8 +284,8 @@ private slots:
 
     void deviceRegistration()
     {
-        Service service;
-        QVERIFY2(service.running(), qPrintable(service.errorOutput()));
+        DevServiceProcess service;
+        QVERIFY2(service.running(), qPrintable(service.log()));
         const QString demo = signIn(service, kDemo);
 
         Reply r = registerDevice(service, signIn(service, kFree), QStringLiteral("free-pc"), keyFor(1));
@@ -440,8 +390,8 @@ private slots:
         QFETCH(int, days);
         QFETCH(QString, amount);
 
-        Service service;
-        QVERIFY2(service.running(), qPrintable(service.errorOutput()));
+        DevServiceProcess service;
+        QVERIFY2(service.running(), qPrintable(service.log()));
         const QString token = signIn(service, account);
         const QJsonObject before = subscriptionOf(service, token);
         const bool wasActive = before.value(QStringLiteral("status")).toString() == QLatin1String("active");
@@ -460,7 +410,7 @@ private slots:
         if (channel == QLatin1String("alipay")) {
             QCOMPARE(pay["type"].toString(), QStringLiteral("epay"));
             const QString url = pay["pay_url"].toString();
-            QCOMPARE(url, service.base() + QStringLiteral("/pay/") + id);
+            QCOMPARE(url, service.baseUrl() + QStringLiteral("/pay/") + id);
             QCOMPARE(statusNow(), QStringLiteral("pending"));
             const Reply page = runTask(send(m_nam, "GET", QUrl(url), {}, {}, false));
             QCOMPARE(page.http, 200);
@@ -511,8 +461,8 @@ private slots:
 
     void ordersArePrivate()
     {
-        Service service;
-        QVERIFY2(service.running(), qPrintable(service.errorOutput()));
+        DevServiceProcess service;
+        QVERIFY2(service.running(), qPrintable(service.log()));
         const QString demo = signIn(service, kDemo);
         const QString other = signIn(service, kFree);
         const Reply created = call(service, "POST", QStringLiteral("/api/v1/orders"),
@@ -591,8 +541,8 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, mentions);
 
-        Service service({QStringLiteral("--strict")});
-        QVERIFY2(service.running(), qPrintable(service.errorOutput()));
+        DevServiceProcess service({QStringLiteral("--strict")});
+        QVERIFY2(service.running(), qPrintable(service.log()));
         const QString token = withToken ? signIn(service, kDemo) : QString();
         const Reply r = call(service, method, path, body, token, jsonType);
         QCOMPARE(r.http, http);
@@ -602,8 +552,8 @@ private slots:
 
     void strictRecordsRequests()
     {
-        Service service({QStringLiteral("--strict")});
-        QVERIFY2(service.running(), qPrintable(service.errorOutput()));
+        DevServiceProcess service({QStringLiteral("--strict")});
+        QVERIFY2(service.running(), qPrintable(service.log()));
         // Members deliberately out of the usual order: the record keeps the order sent.
         const QByteArray body = R"({ "password" : "demo12345", "account":"demo@tavrin.example" })";
         const Reply login = call(service, "POST", QStringLiteral("/api/v1/auth/login"), body);
@@ -638,8 +588,8 @@ private slots:
 
     void signInRateLimit()
     {
-        Service service({QStringLiteral("--login-limit"), QStringLiteral("2")});
-        QVERIFY2(service.running(), qPrintable(service.errorOutput()));
+        DevServiceProcess service({QStringLiteral("--login-limit"), QStringLiteral("2")});
+        QVERIFY2(service.running(), qPrintable(service.log()));
         const QByteArray wrong = R"({"account":"demo@tavrin.example","password":"wrong-password"})";
         for (int i = 0; i < 2; ++i)
             QCOMPARE(call(service, "POST", QStringLiteral("/api/v1/auth/login"), wrong).code(), 40001);
@@ -709,8 +659,8 @@ private slots:
             return lists;
         };
 
-        Service service({QStringLiteral("--nodes"), nodesFile, QStringLiteral("--ip-program"), ip});
-        QVERIFY2(service.running(), qPrintable(service.errorOutput()));
+        DevServiceProcess service({QStringLiteral("--nodes"), nodesFile, QStringLiteral("--ip-program"), ip});
+        QVERIFY2(service.running(), qPrintable(service.log()));
         const QString demo = signIn(service, kDemo);
 
         // The node list shows the node but none of its machinery.

@@ -6,82 +6,29 @@
 #include "core/preference_keys.h"
 #include "core/preference_store.h"
 #include "platform/memory_secret_store.h"
+#include "support/dev_service_process.h"
 #include "support/fake_vpn_bridge.h"
 #include "support/test_support.h"
 #include "vpn/node_scorer.h"
 #include "vpn/vpn_controller.h"
 
-#include <QFile>
 #include <QJsonArray>
-#include <QProcess>
-#include <QRegularExpression>
 
 using namespace std::chrono_literals;
 using Op = FakeVpnBridge::Operation;
-
-#ifndef DEVSERVICE_PATH
-#define DEVSERVICE_PATH ""
-#endif
 
 namespace {
 
 const QString kPassword = QStringLiteral("demo12345");
 
-// One running service process; stopped when the object goes away or by stop().
-class Service
-{
-public:
-    Service()
-    {
-        m_process.setProgram(QStringLiteral(DEVSERVICE_PATH));
-        m_process.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"),
-                                QStringLiteral(":memory:"), QStringLiteral("--strict")});
-        // The request log goes to a file: an unread pipe could fill up and stall the service.
-        m_process.setStandardErrorFile(m_logDir.filePath(QStringLiteral("stderr.log")));
-        m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return;
-        static const QRegularExpression line(QStringLiteral("^listening 127\\.0\\.0\\.1:(\\d+)\\s*$"));
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(10000))
-                return;
-        }
-        const QRegularExpressionMatch m = line.match(QString::fromUtf8(m_process.readLine()));
-        if (m.hasMatch())
-            m_base = QStringLiteral("http://127.0.0.1:") + m.captured(1);
-    }
-    ~Service() { stop(); }
-
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    QString base() const { return m_base; }
-    QString errorOutput() const
-    {
-        QFile f(m_logDir.filePath(QStringLiteral("stderr.log")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-private:
-    QTemporaryDir m_logDir;
-    QProcess m_process;
-    QString m_base;
-};
-
 // A signed-in client of the service and a controller over a scripted bridge.
 struct Rig
 {
-    Service service;
+    DevServiceProcess service{{QStringLiteral("--strict")}};
     QTemporaryDir dir;
     std::unique_ptr<PreferenceStore> prefs = PreferenceStore::openFileNow(dir.filePath(QStringLiteral("prefs.ini")));
     MemorySecretStore secrets;
-    ApiClient api{service.base(), *prefs, secrets};
+    ApiClient api{service.baseUrl(), *prefs, secrets};
     LocaleController locale{*prefs};
     FakeVpnBridge *bridge = new FakeVpnBridge;
     VpnController controller{api, locale, *prefs, std::unique_ptr<VpnBridge>(bridge)};
@@ -89,7 +36,7 @@ struct Rig
 
     explicit Rig(const QString &account = QStringLiteral("demo@tavrin.example"))
     {
-        if (service.base().isEmpty())
+        if (service.baseUrl().isEmpty())
             return;
         runTask(locale.setOverride(LocaleId::en()));
         OrderedJsonObject credentials;
@@ -148,7 +95,7 @@ private Q_SLOTS:
     void connectsAndBeats()
     {
         Rig rig;
-        QVERIFY2(!rig.service.base().isEmpty(), qPrintable(rig.service.errorOutput()));
+        QVERIFY2(!rig.service.baseUrl().isEmpty(), qPrintable(rig.service.log()));
         QVERIFY(!rig.controller.nodes().isEmpty());
         const QString best =
             NodeScorer::best(rig.controller.nodes())->value(QStringLiteral("id")).toString();
@@ -217,7 +164,7 @@ private Q_SLOTS:
         QFETCH(Setup, setup);
         QFETCH(QString, text);
         Rig rig(account);
-        QVERIFY2(!rig.service.base().isEmpty(), qPrintable(rig.service.errorOutput()));
+        QVERIFY2(!rig.service.baseUrl().isEmpty(), qPrintable(rig.service.log()));
         setup(rig);
         rig.phases.clear();
         runTask(rig.controller.connect());

@@ -6,7 +6,6 @@
 #include "support/app_under_test.h"
 #include "support/dev_service_process.h"
 #include "support/test_support.h"
-#include "support/window_capture.h"
 #include "ui/notices.h"
 
 #include <QJsonArray>
@@ -25,15 +24,6 @@ Q_IMPORT_QML_PLUGIN(TavrinPlugin)
 namespace {
 
 enum class StoredToken { none, valid, rejected, unreachable };
-
-// A fresh sign-in's bearer token for a demo account.
-QString signIn(DevServiceProcess &service, const QString &account = DevServiceProcess::kDemoAccount)
-{
-    return service
-        .call("POST", QStringLiteral("/api/v1/auth/login"),
-              {{QStringLiteral("account"), account}, {QStringLiteral("password"), DevServiceProcess::kDemoPassword}})
-        .value(QStringLiteral("data")).toObject().value(QStringLiteral("access_token")).toString();
-}
 
 // The colour of the window's background at its bottom left corner, away from any page content
 // (the sign-in page's hero background ends there in the page background).
@@ -73,8 +63,6 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (m_run)
-            WindowCapture::saveIfFailed(m_run->window());
         m_run.reset();
         m_service.reset();
     }
@@ -110,14 +98,14 @@ private Q_SLOTS:
         case StoredToken::none:
             break;
         case StoredToken::valid:
-            stored = signIn(*m_service);
+            stored = m_service->signIn();
             QVERIFY(!stored.isEmpty());
             break;
         case StoredToken::rejected:
             stored = QStringLiteral("not-a-token-the-service-issued");
             break;
         case StoredToken::unreachable:
-            stored = signIn(*m_service);
+            stored = m_service->signIn();
             // A closed port: the service's address refuses connections from now on.
             m_service.reset();
             break;
@@ -163,7 +151,7 @@ private Q_SLOTS:
     {
         m_run = std::make_unique<AppUnderTest>();
         m_run->setApiBaseOverride(m_service->baseUrl());
-        m_run->setToken(signIn(*m_service));
+        m_run->setToken(m_service->signIn());
         m_run->start();
         QTRY_COMPARE(m_run->gateState(), QStringLiteral("signedIn"));
         QPointer<QQuickItem> shell = m_run->item(QStringLiteral("rootShell"));

@@ -7,7 +7,6 @@
 #include "support/quick_driver.h"
 #include "support/quick_items.h"
 #include "support/test_support.h"
-#include "support/window_capture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -69,9 +68,7 @@ private:
         m_run = std::make_unique<AppUnderTest>();
         m_run->setApiBaseOverride(m_service->baseUrl());
         m_run->setPreference(PreferenceKeys::locale, language);
-        m_run->start();
-        return window() && QTest::qWaitForWindowExposed(window())
-            && QTest::qWaitFor([this] { return item(QStringLiteral("loginPage")) != nullptr; }, 10000);
+        return m_run->startAndWaitFor(QStringLiteral("loginPage"));
     }
 
     void switchTo(Mode mode)
@@ -114,8 +111,6 @@ private:
 private Q_SLOTS:
     void cleanup()
     {
-        if (m_run)
-            WindowCapture::saveIfFailed(m_run->window());
         m_run.reset();
         m_service.reset();
     }

@@ -9,7 +9,6 @@
 #include "support/quick_driver.h"
 #include "support/quick_items.h"
 #include "support/test_support.h"
-#include "support/window_capture.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -28,14 +27,6 @@ namespace {
 
 const QStringList paneNames = {QStringLiteral("homePane"), QStringLiteral("nodesPane"), QStringLiteral("plansPane"),
                                QStringLiteral("profilePane"), QStringLiteral("settingsPane")};
-
-QString signIn(DevServiceProcess &service, const QString &account)
-{
-    return service
-        .call("POST", QStringLiteral("/api/v1/auth/login"),
-              {{QStringLiteral("account"), account}, {QStringLiteral("password"), DevServiceProcess::kDemoPassword}})
-        .value(QStringLiteral("data")).toObject().value(QStringLiteral("access_token")).toString();
-}
 
 } // namespace
 
@@ -60,13 +51,11 @@ private:
         m_run = std::make_unique<AppUnderTest>();
         m_run->setApiBaseOverride(m_service->baseUrl());
         m_run->setPreference(PreferenceKeys::locale, language);
-        const QString token = signIn(*m_service, account);
+        const QString token = m_service->signIn(account);
         if (token.isEmpty())
             return false;
         m_run->setToken(token);
-        m_run->start();
-        if (!window() || !QTest::qWaitForWindowExposed(window())
-            || !QTest::qWaitFor([this] { return item(QStringLiteral("desktopShell")) != nullptr; }, 10000))
+        if (!m_run->startAndWaitFor(QStringLiteral("desktopShell")))
             return false;
         // Away from every control: no hover in what is read.
         QTest::mouseMove(window(), QPoint(window()->width() - 4, window()->height() - 4));
@@ -100,8 +89,6 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (m_run)
-            WindowCapture::saveIfFailed(m_run->window());
         m_run.reset();
         m_service.reset();
     }

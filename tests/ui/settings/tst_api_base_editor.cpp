@@ -10,7 +10,6 @@
 #include "support/quick_driver.h"
 #include "support/quick_items.h"
 #include "support/test_support.h"
-#include "support/window_capture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -59,9 +58,7 @@ private:
             m_run->setApiBaseOverride(m_service->baseUrl());
         if (!language.isEmpty())
             m_run->setPreference(PreferenceKeys::locale, language);
-        m_run->start();
-        return window() && QTest::qWaitForWindowExposed(window())
-            && QTest::qWaitFor([this] { return item(QStringLiteral("loginPage")) != nullptr; }, 10000);
+        return m_run->startAndWaitFor(QStringLiteral("loginPage"));
     }
 
     // Seven taps on the logo; false when the editor did not open.
@@ -87,8 +84,6 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (m_run)
-            WindowCapture::saveIfFailed(m_run->window());
         m_run.reset();
         m_service.reset();
     }

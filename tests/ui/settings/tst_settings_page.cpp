@@ -9,7 +9,6 @@
 #include "support/quick_driver.h"
 #include "support/quick_items.h"
 #include "support/test_support.h"
-#include "support/window_capture.h"
 #include "ui/tavrin_theme.h"
 
 #include <QJsonObject>
@@ -27,15 +26,6 @@ using QuickDriver::click;
 using QuickDriver::shown;
 
 namespace {
-
-QString signIn(DevServiceProcess &service)
-{
-    return service
-        .call("POST", QStringLiteral("/api/v1/auth/login"),
-              {{QStringLiteral("account"), DevServiceProcess::kDemoAccount},
-               {QStringLiteral("password"), DevServiceProcess::kDemoPassword}})
-        .value(QStringLiteral("data")).toObject().value(QStringLiteral("access_token")).toString();
-}
 
 const QStringList languageKeys = {QStringLiteral("system"), QStringLiteral("zh"), QStringLiteral("zh_Hant"),
                                   QStringLiteral("en")};
@@ -64,10 +54,8 @@ private:
         if (!language.isEmpty())
             m_run->setPreference(PreferenceKeys::locale, language);
         m_run->setPreference(PreferenceKeys::themeMode, theme);
-        m_run->setToken(signIn(*m_service));
-        m_run->start();
-        if (!window() || !QTest::qWaitForWindowExposed(window())
-            || !QTest::qWaitFor([this] { return item(QStringLiteral("desktopShell")) != nullptr; }, 10000))
+        m_run->setToken(m_service->signIn());
+        if (!m_run->startAndWaitFor(QStringLiteral("desktopShell")))
             return false;
         click(window(), item(QStringLiteral("navTile4")));
         QTest::mouseMove(window(), QPoint(window()->width() - 4, window()->height() - 4));
@@ -111,8 +99,6 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (m_run)
-            WindowCapture::saveIfFailed(m_run->window());
         m_run.reset();
         m_service.reset();
     }
