@@ -218,8 +218,9 @@ void VpnApp::installToolkitTranslations(const LocaleId &locale)
         return;
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     const QString language = toolkitLanguage(locale);
-    // The toolkit's built-in texts of its standard elements (dialog buttons and the like).
-    for (const char *catalogue : {"qtbase_"}) {
+    // The toolkit's built-in texts: its basic elements (standard dialog buttons and the like)
+    // and its Qt Quick controls.
+    for (const char *catalogue : {"qtbase_", "qtdeclarative_"}) {
         auto translator = std::make_unique<QTranslator>();
         if (translator->load(QLatin1String(catalogue) + language, folder)) {
             QCoreApplication::installTranslator(translator.get());

@@ -299,6 +299,31 @@ private Q_SLOTS:
         notices->dismiss();
         QTRY_VERIFY(!pill->isVisible());
     }
+
+    // The toolkit's own texts (its basic elements and its Qt Quick controls) follow the
+    // interface language.
+    void toolkitTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<LocaleId>("locale");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("controls");
+
+        QTest::newRow("English") << LocaleId::en() << "Cancel" << "Dialog is an abstract base class";
+        QTest::newRow("Simplified Chinese") << LocaleId::zhHans() << "取消" << "Dialog 是一个抽象基类";
+        QTest::newRow("Traditional Chinese") << LocaleId::zhHant() << "取消" << "對話框為抽象基礎類別";
+    }
+
+    void toolkitTextsFollowTheLanguage()
+    {
+        QFETCH(LocaleId, locale);
+        QFETCH(QString, cancel);
+        QFETCH(QString, controls);
+
+        startSignedOut();
+        runTask(m_run->app().localeController()->setOverride(locale));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+        QCOMPARE(QCoreApplication::translate("QQuickPlatformDialog", "Dialog is an abstract base class"), controls);
+    }
 };
 
 QTEST_MAIN(TestAppRoot)
