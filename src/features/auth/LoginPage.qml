@@ -170,6 +170,7 @@ Item {
                             spacing: 8
 
                             TavIcon {
+                                objectName: "loginErrorIcon"
                                 Layout.alignment: Qt.AlignTop
                                 name: "error_outline"
                                 size: 18

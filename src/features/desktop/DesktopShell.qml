@@ -87,6 +87,7 @@ Item {
                             spacing: 12
 
                             BrandMark {
+                                objectName: "sidebarBrandMark"
                                 size: 38
                             }
 
@@ -194,6 +195,7 @@ Item {
         hoverEnabled: true
 
         background: Rectangle {
+            objectName: tile.objectName + "Background"
             radius: 14
             color: tile.selected ? Tav.alpha(TavrinTheme.scheme.primary, 0.10) : "transparent"
 
@@ -213,6 +215,7 @@ Item {
             spacing: 14
 
             TavIcon {
+                objectName: tile.objectName + "Icon"
                 Layout.leftMargin: 14
                 name: tile.glyph
                 size: 22
@@ -252,6 +255,7 @@ Item {
             spacing: 10
 
             TavIcon {
+                objectName: "sidebarMemberIcon"
                 name: "workspace_premium"
                 size: 26
                 color: Tav.goldText
@@ -283,6 +287,7 @@ Item {
             }
 
             TavIcon {
+                objectName: "sidebarMemberChevron"
                 name: "chevron_right"
                 size: 20
                 color: Tav.goldText

@@ -40,6 +40,7 @@ Item {
         spacing: 0
 
         TopBar {
+            objectName: "topBar"
             Layout.fillWidth: true
             showBrand: view.showBrand
             active: membership.active
@@ -101,6 +102,7 @@ Item {
                     }
 
                     Rectangle {
+                        objectName: "membershipPillFill"
                         anchors.fill: parent
                         radius: height / 2
                         visible: !bar.active
@@ -110,6 +112,7 @@ Item {
                     }
 
                     DiagonalGradient {
+                        objectName: "membershipPillGradient"
                         anchors.fill: parent
                         radius: height / 2
                         visible: bar.active
@@ -135,6 +138,7 @@ Item {
                         spacing: 6
 
                         TavIcon {
+                            objectName: "membershipPillIcon"
                             anchors.verticalCenter: parent.verticalCenter
                             name: "workspace_premium"
                             size: 17

@@ -8,9 +8,11 @@
 #include "support/quick_items.h"
 #include "support/test_support.h"
 
+#include <QFont>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -387,6 +389,73 @@ private Q_SLOTS:
         QTRY_VERIFY(!item(QStringLiteral("apiBaseEditorContent")));
 
         QCOMPARE(logoTapsUntilEditor(), 7);
+    }
+
+    // The page's shape in both looks: a centred column at most 420 wide, the logo at 84, the
+    // heavy title, the submit button 52 high on the brand gradient, and the error line in the
+    // danger red of both looks, growing the card smoothly rather than at a jump.
+    void lookOfThePage_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QColor>("onSurfaceVariant");
+
+        QTest::newRow("light") << "light" << QColor("#5B6784");
+        QTest::newRow("dark") << "dark" << QColor("#9AA6BF");
+    }
+
+    void lookOfThePage()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QColor, onSurfaceVariant);
+
+        m_service = std::make_unique<DevServiceProcess>();
+        QVERIFY(m_service->running());
+        m_run = std::make_unique<AppUnderTest>();
+        m_run->setApiBaseOverride(m_service->baseUrl());
+        m_run->setPreference(PreferenceKeys::locale, QStringLiteral("en"));
+        m_run->setPreference(PreferenceKeys::themeMode, theme);
+        QVERIFY(m_run->startAndWaitFor(QStringLiteral("loginPage")));
+
+        QQuickItem *card = item(QStringLiteral("loginCard"));
+        const QRectF cardRect = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        QCOMPARE(cardRect.width(), 420.0);
+        QVERIFY(qAbs(cardRect.center().x() - window()->width() / 2.0) <= 0.5);
+        QQuickItem *logo = item(QStringLiteral("loginLogo"));
+        QCOMPARE(QSizeF(logo->width(), logo->height()), QSizeF(84, 84));
+        QVERIFY(logo->mapToScene(QPointF(0, 0)).y() < cardRect.top());
+
+        const QFont title = item(QStringLiteral("loginTitle"))->property("font").value<QFont>();
+        QCOMPARE(title.weight(), QFont::ExtraBold);
+        const QFont subtitle = item(QStringLiteral("loginSubtitle"))->property("font").value<QFont>();
+        QVERIFY(subtitle.pixelSize() < title.pixelSize());
+        QCOMPARE(item(QStringLiteral("loginSubtitle"))->property("color").value<QColor>(), onSurfaceVariant);
+
+        QQuickItem *button = item(QStringLiteral("submitButton"));
+        QCOMPARE(button->height(), 52.0);
+        QCOMPARE(button->width(), card->width() - 2 * card->property("padding").toReal());
+        QStringList stops;
+        for (const QVariant &stop : button->property("gradient").toList()) {
+            const QVariantMap map = stop.toMap();
+            stops << QStringLiteral("%1 %2").arg(map.value(QStringLiteral("position")).toReal())
+                         .arg(QColor(map.value(QStringLiteral("color")).toString()).name().toUpper());
+        }
+        QCOMPARE(stops, (QStringList{"0 #2F7BFF", "0.55 #1557F0", "1 #0B2A78"}));
+        QCOMPARE(button->property("font").value<QFont>().weight(), QFont::Bold);
+
+        // Not a jump: the card passes through heights between the two it settles at.
+        QList<qreal> heights{card->height()};
+        const QMetaObject::Connection watch = connect(window(), &QQuickWindow::frameSwapped, this, [&] {
+            if (heights.last() != card->height())
+                heights << card->height();
+        });
+        submit();
+        QVERIFY(shown(item(QStringLiteral("loginError"))));
+        QTest::qWait(800);
+        disconnect(watch);
+        QVERIFY2(heights.size() > 2, qPrintable(QString::number(heights.size())));
+        QVERIFY(heights.last() > heights.first());
+        QCOMPARE(item(QStringLiteral("loginErrorText"))->property("color").value<QColor>(), QColor("#E5484D"));
+        QCOMPARE(item(QStringLiteral("loginErrorIcon"))->property("color").value<QColor>(), QColor("#E5484D"));
     }
 };
 

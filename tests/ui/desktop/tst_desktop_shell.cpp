@@ -10,6 +10,7 @@
 #include "support/quick_items.h"
 #include "support/test_support.h"
 
+#include <QFont>
 #include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -79,6 +80,22 @@ private:
         }
         return {};
     }
+
+    // A gradient item's stops as "position colour" texts.
+    static QStringList gradientColours(QQuickItem *gradient)
+    {
+        QStringList stops;
+        if (!gradient)
+            return stops;
+        for (const QVariant &stop : gradient->property("stops").toList()) {
+            const QVariantMap map = stop.toMap();
+            stops << QStringLiteral("%1 %2").arg(map.value(QStringLiteral("position")).toReal())
+                         .arg(QColor(map.value(QStringLiteral("color")).toString()).name().toUpper());
+        }
+        return stops;
+    }
+
+    static QStringList goldStops() { return {"0 #FFD27A", "0.45 #F7B84B", "1 #E8891A"}; }
 
 private Q_SLOTS:
     void init()
@@ -215,6 +232,129 @@ private Q_SLOTS:
         runTask(session->login(DevServiceProcess::kDemoAccount, DevServiceProcess::kDemoPassword));
         QTRY_VERIFY(item(QStringLiteral("desktopShell")));
         QCOMPARE(differenceFromSelected(0), QString());
+    }
+
+    // The sidebar, its tiles and card, and the top bar's pill in the sizes, weights and colour
+    // roles of the look, in both looks.
+    void lookOfTheSidebarAndThePill_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QColor>("card");          // surfaceContainerLowest
+        QTest::addColumn<QColor>("primary");
+        QTest::addColumn<QColor>("onSurface");
+        QTest::addColumn<QColor>("onSurfaceVariant");
+        QTest::addColumn<QColor>("outlineVariant");
+
+        QTest::newRow("light, active") << "light" << DevServiceProcess::kDemoAccount << QColor("#FFFFFF")
+                                       << QColor("#1557F0") << QColor("#0F1B33") << QColor("#5B6784")
+                                       << QColor("#E3E8F2");
+        QTest::newRow("dark, none") << "dark" << DevServiceProcess::kFreeAccount << QColor("#172036")
+                                    << QColor("#6FA2FF") << QColor("#E7ECF7") << QColor("#9AA6BF")
+                                    << QColor("#2A3552");
+    }
+
+    void lookOfTheSidebarAndThePill()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, account);
+        QFETCH(QColor, card);
+        QFETCH(QColor, primary);
+        QFETCH(QColor, onSurface);
+        QFETCH(QColor, onSurfaceVariant);
+        QFETCH(QColor, outlineVariant);
+        const bool active = account == DevServiceProcess::kDemoAccount;
+        const auto colour = [this](const QString &name, const char *property = "color") {
+            return item(name)->property(property).value<QColor>();
+        };
+        const auto font = [this](const QString &name) { return item(name)->property("font").value<QFont>(); };
+        const auto withAlpha = [](QColor c, qreal a) {
+            c.setAlphaF(a);
+            return c;
+        };
+
+        m_run = std::make_unique<AppUnderTest>();
+        m_run->setApiBaseOverride(m_service->baseUrl());
+        m_run->setPreference(PreferenceKeys::locale, QStringLiteral("en"));
+        m_run->setPreference(PreferenceKeys::themeMode, theme);
+        m_run->setToken(m_service->signIn(account));
+        QVERIFY(m_run->startAndWaitFor(QStringLiteral("desktopShell")));
+        QTest::mouseMove(window(), QPoint(window()->width() - 4, window()->height() - 4));
+
+        // The sidebar: 240 wide, the card colour, a hairline in outline-variant at 70 %.
+        QCOMPARE(item(QStringLiteral("sidebar"))->width(), 240.0);
+        QCOMPARE(colour(QStringLiteral("sidebar")), card);
+        QCOMPARE(colour(QStringLiteral("sidebarEdge")), withAlpha(outlineVariant, 0.7));
+        QCOMPARE(item(QStringLiteral("sidebarBrandMark"))->width(), 38.0);
+        QCOMPARE(font(QStringLiteral("sidebarBrand")).pixelSize(), 19);
+        QCOMPARE(font(QStringLiteral("sidebarBrand")).weight(), QFont::ExtraBold);
+        QCOMPARE(font(QStringLiteral("sidebarBrand")).letterSpacing(), 1.0);
+        QCOMPARE(colour(QStringLiteral("sidebarBrand")), onSurface);
+        QCOMPARE(font(QStringLiteral("sidebarTagline")).pixelSize(), 11);
+        QCOMPARE(colour(QStringLiteral("sidebarTagline")), onSurfaceVariant);
+        QCOMPARE(item(QStringLiteral("sidebarTagline"))->property("maximumLineCount").toInt(), 1);
+
+        // Tiles: radius 14; selected in primary at 700 on primary at 10 %, the others in
+        // on-surface at 500 with the icon in on-surface-variant, on nothing.
+        for (int i = 0; i < 5; ++i) {
+            const QString name = QStringLiteral("navTile%1").arg(i);
+            const bool selected = i == 0;
+            QCOMPARE(item(name + QStringLiteral("Background"))->property("radius").toReal(), 14.0);
+            QCOMPARE(colour(name + QStringLiteral("Background")),
+                     selected ? withAlpha(primary, 0.10) : QColor(Qt::transparent));
+            QCOMPARE(item(name + QStringLiteral("Icon"))->property("size").toReal(), 22.0);
+            QCOMPARE(colour(name + QStringLiteral("Icon")), selected ? primary : onSurfaceVariant);
+            QCOMPARE(font(name + QStringLiteral("Label")).pixelSize(), 15);
+            QCOMPARE(font(name + QStringLiteral("Label")).weight(), selected ? QFont::Bold : QFont::Medium);
+            QCOMPARE(colour(name + QStringLiteral("Label")), selected ? primary : onSurface);
+            // Inside the sidebar, with a margin on each side.
+            const QRectF inSidebar = tile(i)->mapRectToItem(item(QStringLiteral("sidebar")),
+                                                            QRectF(0, 0, tile(i)->width(), tile(i)->height()));
+            QVERIFY(inSidebar.left() > 0 && inSidebar.right() < 240 - 1);
+        }
+
+        // The membership card: radius 14 on gold, all in the dark gold text colour.
+        const QColor goldText("#5A3A06");
+        QQuickItem *memberCard = item(QStringLiteral("sidebarMemberCard"));
+        QCOMPARE(memberCard->property("radius").toReal(), 14.0);
+        QCOMPARE(gradientColours(QuickItems::find(memberCard, QStringLiteral("cardGradient"))), goldStops());
+        QCOMPARE(item(QStringLiteral("sidebarMemberIcon"))->property("size").toReal(), 26.0);
+        QCOMPARE(colour(QStringLiteral("sidebarMemberIcon")), goldText);
+        QCOMPARE(colour(QStringLiteral("sidebarMemberChevron")), goldText);
+        QCOMPARE(item(QStringLiteral("sidebarMemberChevron"))->property("name").toString(),
+                 QStringLiteral("chevron_right"));
+        QCOMPARE(font(QStringLiteral("sidebarMemberTitle")).pixelSize(), 13);
+        QCOMPARE(font(QStringLiteral("sidebarMemberTitle")).weight(), QFont::ExtraBold);
+        QCOMPARE(colour(QStringLiteral("sidebarMemberTitle")), goldText);
+        QCOMPARE(colour(QStringLiteral("sidebarMemberSubtitle")), withAlpha(goldText, 0.8));
+        // The card sits at the foot of the sidebar.
+        const QRectF cardInSidebar = memberCard->mapRectToItem(
+            item(QStringLiteral("sidebar")), QRectF(0, 0, memberCard->width(), memberCard->height()));
+        QVERIFY(cardInSidebar.bottom() > window()->height() - 40);
+
+        // The top bar: 48 high; the pill on gold when active, else on the card colour with an
+        // orange border at 50 %.
+        QCOMPARE(item(QStringLiteral("topBar"))->height(), 48.0);
+        QCOMPARE(item(QStringLiteral("membershipPillIcon"))->property("size").toReal(), 17.0);
+        QCOMPARE(font(QStringLiteral("membershipPillText")).weight(), QFont::Bold);
+        QQuickItem *pill = item(QStringLiteral("membershipPill"));
+        const QRectF pillInBar = pill->mapRectToItem(item(QStringLiteral("topBar")),
+                                                     QRectF(0, 0, pill->width(), pill->height()));
+        QCOMPARE(pillInBar.right(), item(QStringLiteral("topBar"))->width());
+        QQuickItem *fill = QuickItems::find(pill, QStringLiteral("membershipPillFill"));
+        QQuickItem *gold = QuickItems::find(pill, QStringLiteral("membershipPillGradient"));
+        QCOMPARE(shown(gold), active);
+        QCOMPARE(shown(fill), !active);
+        if (active) {
+            QCOMPARE(gradientColours(gold), goldStops());
+            QCOMPARE(colour(QStringLiteral("membershipPillIcon")), goldText);
+        } else {
+            QCOMPARE(fill->property("color").value<QColor>(), card);
+            QCOMPARE(fill->property("border").value<QObject *>()->property("color").value<QColor>(),
+                     withAlpha(QColor("#E8891A"), 0.5));
+            QCOMPARE(colour(QStringLiteral("membershipPillIcon")), QColor("#E8891A"));
+        }
+        QCOMPARE(fill->property("radius").toReal(), pill->height() / 2);
     }
 };
 
