@@ -18,16 +18,14 @@ public:
     LinuxWireGuardBridge(std::shared_ptr<ProcessRunner> runner, std::shared_ptr<SystemEnvironment> environment,
                          QObject *parent = nullptr);
 
-    QCoro::Task<bool> prepare() override;
-    QCoro::Task<QString> getPublicKey() override;
-    QCoro::Task<void> startTunnel(QJsonObject wireguard) override;
-    QCoro::Task<void> stopTunnel() override;
-
-    // The folder of the key pair and the configuration file.
-    QString wgDir() const;
-    QString confPath() const;
+    // XDG_DATA_HOME (else HOME and ".local/share"), then "/Tavrin/wg".
+    QString wgDir() const override;
 
 protected:
+    QCoro::Task<void> makeToolsReady() override;
+    QCoro::Task<QString> keyTool() override;
+    QCoro::Task<int> bringUp(QString conf) override;
+    QCoro::Task<void> takeDown() override;
     QCoro::Task<std::optional<QVariantMap>> readTunnelState(std::optional<std::chrono::milliseconds> timeLimit) override;
 
 private:
@@ -35,13 +33,9 @@ private:
     // Finds wg and wg-quick (and pkexec without root rights), cached for the run.
     void ensureTools();
     bool findTools();
-    QCoro::Task<void> ensureKeyPair();
-    QString buildConf(const QJsonObject &wireguard) const;
     QCoro::Task<bool> interfacePresent();
     QCoro::Task<int> runWgQuick(QString command, QString conf);
 
-    std::shared_ptr<ProcessRunner> m_runner;
-    std::shared_ptr<SystemEnvironment> m_environment;
     std::optional<QString> m_wg;
     std::optional<QString> m_wgQuick;
     std::optional<QString> m_pkexec;

@@ -11,11 +11,9 @@
 
 std::unique_ptr<VpnBridge> createPlatformBridge()
 {
-    auto runner = std::make_shared<SystemProcessRunner>();
-    auto environment = std::make_shared<HostEnvironment>();
 #ifdef Q_OS_WIN
-    return std::make_unique<WindowsWireGuardBridge>(std::move(runner), std::move(environment));
+    return createWindowsWireGuardBridge();
 #else
-    return std::make_unique<LinuxWireGuardBridge>(std::move(runner), std::move(environment));
+    return std::make_unique<LinuxWireGuardBridge>(std::make_shared<SystemProcessRunner>(), std::make_shared<HostEnvironment>());
 #endif
 }

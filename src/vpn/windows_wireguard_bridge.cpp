@@ -1,15 +1,16 @@
 #include "vpn/windows_wireguard_bridge.h"
 
+#include "platform/host_environment.h"
 #include "platform/process_runner.h"
 #include "platform/system_environment.h"
+#include "platform/system_process_runner.h"
 #include "vpn/bridge_error.h"
 #include "vpn/powershell_script.h"
 #include "vpn/wireguard/bridge_texts.h"
 #include "vpn/wireguard/friendly.h"
-#include "vpn/wireguard/key_pair_files.h"
 #include "vpn/wireguard/process_start_error.h"
-#include "vpn/wireguard/tunnel_config.h"
-#include "vpn/wireguard/tunnel_dump.h"
+#include "vpn/wireguard/program_request.h"
+#include "vpn/wireguard/text_match.h"
 
 #include <QCoroTimer>
 
@@ -33,26 +34,9 @@ QString loweredOutput(const ProcessResult &result)
     return (QString::fromUtf8(result.standardError) + QString::fromUtf8(result.standardOutput)).toLower();
 }
 
-bool containsAny(const QString &text, std::initializer_list<const char *> parts)
-{
-    for (const char *part : parts) {
-        if (text.contains(QString::fromUtf8(part)))
-            return true;
-    }
-    return false;
-}
-
 bool reportsCancel(const QString &loweredText)
 {
-    return containsAny(loweredText, {"canceled", "cancelled", "取消"});
-}
-
-ProcessRequest request(const QString &program, const QStringList &arguments)
-{
-    ProcessRequest request;
-    request.program = program;
-    request.arguments = arguments;
-    return request;
+    return WireGuard::containsAny(loweredText, {"canceled", "cancelled", "取消"});
 }
 
 QCoro::Task<ProcessResult> runPowerShell(std::shared_ptr<ProcessRunner> runner, QString script)
@@ -60,7 +44,7 @@ QCoro::Task<ProcessResult> runPowerShell(std::shared_ptr<ProcessRunner> runner, 
     const QString program = QStringLiteral("powershell.exe");
     const QStringList arguments{QStringLiteral("-NoProfile"), QStringLiteral("-ExecutionPolicy"),
                                 QStringLiteral("Bypass"), QStringLiteral("-Command"), script};
-    ProcessResult result = co_await runner->run(request(program, arguments));
+    ProcessResult result = co_await runner->run(WireGuard::programRequest(program, arguments));
     if (!result.ran())
         throw ProcessStartError(program, result.errorText);
     co_return result;
@@ -70,7 +54,7 @@ QCoro::Task<ProcessResult> runPowerShell(std::shared_ptr<ProcessRunner> runner, 
 
 WindowsWireGuardBridge::WindowsWireGuardBridge(std::shared_ptr<ProcessRunner> runner,
                                                std::shared_ptr<SystemEnvironment> environment, QObject *parent)
-    : WireGuardBridgeBase(parent), m_runner(std::move(runner)), m_environment(std::move(environment))
+    : WireGuardBridgeBase(std::move(runner), std::move(environment), QLatin1Char('\\'), FileAccess::Default, parent)
 {
 }
 
@@ -78,7 +62,7 @@ WindowsWireGuardBridge::WindowsWireGuardBridge(std::shared_ptr<ProcessRunner> ru
 
 QStringList WindowsWireGuardBridge::candidatePaths(const QString &name) const
 {
-    const QString folder = m_environment->executableFolder();
+    const QString folder = environment()->executableFolder();
     return {
         folder + QStringLiteral("\\wireguard\\") + name,
         folder + QStringLiteral("\\") + name,
@@ -89,7 +73,7 @@ QStringList WindowsWireGuardBridge::candidatePaths(const QString &name) const
 
 QStringList WindowsWireGuardBridge::installerPaths() const
 {
-    const QString folder = m_environment->executableFolder();
+    const QString folder = environment()->executableFolder();
     return {
         folder + QStringLiteral("\\wireguard\\wireguard-amd64.msi"),
         folder + QStringLiteral("\\wireguard\\wireguard-installer.exe"),
@@ -100,10 +84,10 @@ QStringList WindowsWireGuardBridge::installerPaths() const
 
 QCoro::Task<std::optional<QString>> WindowsWireGuardBridge::which(QString name)
 {
-    const auto runner = m_runner;
-    const auto environment = m_environment;
+    const auto runner = this->runner();
+    const auto environment = this->environment();
     const QStringList arguments{name};
-    const ProcessResult result = co_await runner->run(request(QStringLiteral("where.exe"), arguments));
+    const ProcessResult result = co_await runner->run(WireGuard::programRequest(QStringLiteral("where.exe"), arguments));
     std::optional<QString> found;
     if (result.succeeded()) {
         const QStringList lines = QString::fromUtf8(result.standardOutput).split(QLatin1Char('\n'));
@@ -117,7 +101,7 @@ QCoro::Task<std::optional<QString>> WindowsWireGuardBridge::which(QString name)
 std::optional<QString> WindowsWireGuardBridge::firstCandidate(const QString &name) const
 {
     for (const QString &path : candidatePaths(name)) {
-        if (m_environment->isFile(path))
+        if (environment()->isFile(path))
             return path;
     }
     return std::nullopt;
@@ -175,7 +159,7 @@ QCoro::Task<bool> WindowsWireGuardBridge::tryProvisionTools()
 
     std::optional<QString> installer;
     for (const QString &path : installerPaths()) {
-        if (m_environment->isFile(path)) {
+        if (environment()->isFile(path)) {
             installer = path;
             break;
         }
@@ -214,7 +198,7 @@ QCoro::Task<int> WindowsWireGuardBridge::runElevatedInstaller(QString path)
     const QString script = path.endsWith(QStringLiteral(".msi"), Qt::CaseInsensitive)
         ? PowerShellScript::msiInstall(path)
         : PowerShellScript::exeInstall(path);
-    const ProcessResult result = co_await runPowerShell(m_runner, script);
+    const ProcessResult result = co_await runPowerShell(runner(), script);
     if (result.exitCode == kCancelledByUser || reportsCancel(loweredOutput(result)))
         throw BridgeError(BridgeTexts::kPermissionDenied);
     co_return result.exitCode;
@@ -224,44 +208,18 @@ QCoro::Task<int> WindowsWireGuardBridge::runElevatedInstaller(QString path)
 
 QString WindowsWireGuardBridge::wgDir() const
 {
-    const QString localAppData = m_environment->variable(QStringLiteral("LOCALAPPDATA")).value_or(QString());
+    const QString localAppData = environment()->variable(QStringLiteral("LOCALAPPDATA")).value_or(QString());
     if (localAppData.isEmpty())
         throw BridgeError(BridgeTexts::kDataFolderUnavailable);
     return localAppData + QStringLiteral("\\Tavrin\\wg");
 }
 
-QString WindowsWireGuardBridge::confPath() const
+QCoro::Task<QString> WindowsWireGuardBridge::keyTool()
 {
-    return wgDir() + QStringLiteral("\\") + kTunnelName + QStringLiteral(".conf");
-}
-
-QCoro::Task<void> WindowsWireGuardBridge::ensureKeyPair()
-{
-    const QString folder = wgDir();
-    if (!m_environment->makeFolders(folder))
-        throw BridgeError(BridgeTexts::kDataFolderUnavailable);
-    KeyPairFiles keys(*m_environment, folder, QLatin1Char('\\'), FileAccess::Default);
-    if (keys.isComplete())
-        co_return;
-    std::optional<QString> wg = m_wgExe;
-    if (!wg) {
-        const std::optional<QString> found = co_await resolveWgExe();
-        wg = found;
-    }
+    const std::optional<QString> wg = co_await currentWgExe();
     if (!wg)
         throw BridgeError(BridgeTexts::kComponentPreparing);
-    co_await keys.generate(*m_runner, *wg);
-}
-
-QString WindowsWireGuardBridge::buildConf(const QJsonObject &wireguard) const
-{
-    const TunnelConfig config = TunnelConfig::fromRecord(wireguard);
-    if (!config.isComplete())
-        throw BridgeError(BridgeTexts::kInvalidNodeConfig);
-    const QString privateKey = KeyPairFiles(*m_environment, wgDir(), QLatin1Char('\\'), FileAccess::Default).privateKey();
-    if (privateKey.isEmpty())
-        throw BridgeError(BridgeTexts::kKeyNotReady);
-    return config.text(privateKey);
+    co_return *wg;
 }
 
 // --- Commands of wireguard.exe ---
@@ -271,14 +229,14 @@ QCoro::Task<int> WindowsWireGuardBridge::runWireGuard(QStringList arguments)
     if (!m_wireguardExe)
         throw BridgeError(BridgeTexts::kComponentPreparing);
     const QString program = *m_wireguardExe;
-    const auto runner = m_runner;
+    const auto runner = this->runner();
 
-    const ProcessResult direct = co_await runner->run(request(program, arguments));
+    const ProcessResult direct = co_await runner->run(WireGuard::programRequest(program, arguments));
     if (!direct.ran())
         throw ProcessStartError(program, direct.errorText);
     const QString text = loweredOutput(direct);
     const bool refused = direct.exitCode == kAccessDenied || direct.exitCode == kElevationRequired
-        || containsAny(text, {"access is denied", "access denied", "拒绝访问", "elevation", "administrator"});
+        || WireGuard::containsAny(text, {"access is denied", "access denied", "拒绝访问", "elevation", "administrator"});
     if (!refused)
         co_return direct.exitCode;
 
@@ -290,108 +248,62 @@ QCoro::Task<int> WindowsWireGuardBridge::runWireGuard(QStringList arguments)
     co_return elevated.exitCode;
 }
 
-// --- The operations ---
+// --- Start and stop ---
 
-QCoro::Task<bool> WindowsWireGuardBridge::prepare()
+QCoro::Task<void> WindowsWireGuardBridge::makeToolsReady()
 {
-    co_await ensureTools(true);
-    co_await ensureKeyPair();
-    setPhase(QStringLiteral("disconnected"));
-    co_return true;
+    return ensureTools(true);
 }
 
-QCoro::Task<QString> WindowsWireGuardBridge::getPublicKey()
+QCoro::Task<int> WindowsWireGuardBridge::bringUp(QString conf)
 {
-    co_await ensureTools(true);
-    co_await ensureKeyPair();
-    const QString publicKey = KeyPairFiles(*m_environment, wgDir(), QLatin1Char('\\'), FileAccess::Default).publicKey();
-    if (publicKey.isEmpty())
-        throw BridgeError(BridgeTexts::kKeyNotReady);
-    co_return publicKey;
+    const QString path = writeConf(conf);
+    // A tunnel of the same name may be left from an earlier run; whether it was there, or
+    // could be removed, is not known and does not matter here.
+    const QStringList uninstall{kUninstall, kTunnelName};
+    try {
+        co_await runWireGuard(uninstall);
+    } catch (...) {
+    }
+    co_await QCoro::sleepFor(400ms);
+    const QStringList install{kInstall, path};
+    const int exitCode = co_await runWireGuard(install);
+    co_return exitCode;
 }
 
-QCoro::Task<void> WindowsWireGuardBridge::startTunnel(QJsonObject wireguard)
+QCoro::Task<void> WindowsWireGuardBridge::takeDown()
 {
-    refuseUnsafeValues(wireguard);
-    co_await ensureTools(true);
-    co_await ensureKeyPair();
-
-    setPhase(QStringLiteral("connecting"));
-    emitStatus();
-    beginNewTunnel();
-    startPolling();
-
-    std::exception_ptr failure;
-    try {
-        const QString conf = buildConf(wireguard);
-        const QString path = confPath();
-        if (!m_environment->makeFolders(wgDir()) || !m_environment->writeFile(path, conf.toUtf8()))
-            throw BridgeError(BridgeTexts::kDataFolderUnavailable);
-        // A tunnel of the same name may be left from an earlier run; whether it was there, or
-        // could be removed, is not known and does not matter here.
-        const QStringList uninstall{kUninstall, kTunnelName};
-        try {
-            co_await runWireGuard(uninstall);
-        } catch (...) {
-        }
-        co_await QCoro::sleepFor(400ms);
-        const QStringList install{kInstall, path};
-        const int exitCode = co_await runWireGuard(install);
-        if (exitCode == 0) {
-            setPhase(QStringLiteral("connected"));
-            emitStatus();
-            co_return;
-        }
-        throw BridgeError(BridgeTexts::kPermissionDenied);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    setPhase(QStringLiteral("error"), WireGuard::friendly(failure));
-    emitStatus();
-    try {
-        co_await stopTunnel();
-    } catch (...) {
-    }
-    std::rethrow_exception(failure);
-}
-
-QCoro::Task<void> WindowsWireGuardBridge::stopTunnel()
-{
-    stopPolling();
-    beginNewTunnel();
-    bool haveProgram = false;
-    try {
-        co_await ensureTools(false);
-        haveProgram = m_wireguardExe.has_value();
-    } catch (...) {
-    }
-    if (haveProgram) {
-        const QStringList uninstall{kUninstall, kTunnelName};
-        try {
-            co_await runWireGuard(uninstall);
-        } catch (...) {
-        }
-    }
-    setPhase(QStringLiteral("disconnected"));
-    emitStatus();
+    // Never installs; without wireguard.exe there is nothing to remove the tunnel with.
+    co_await ensureTools(false);
+    if (!m_wireguardExe)
+        co_return;
+    const QStringList uninstall{kUninstall, kTunnelName};
+    co_await runWireGuard(uninstall);
 }
 
 // --- Status ---
 
+QCoro::Task<std::optional<QString>> WindowsWireGuardBridge::currentWgExe()
+{
+    // A copy: co_return moves from what it is given.
+    const std::optional<QString> cached = m_wgExe;
+    if (cached)
+        co_return cached;
+    const std::optional<QString> found = co_await resolveWgExe();
+    co_return found;
+}
+
 QCoro::Task<std::optional<QVariantMap>> WindowsWireGuardBridge::readTunnelState(std::optional<std::chrono::milliseconds> timeLimit)
 {
-    const auto runner = m_runner;
-    std::optional<QString> wg = m_wgExe;
-    if (!wg) {
-        const std::optional<QString> found = co_await resolveWgExe();
-        wg = found;
-    }
+    const auto runner = this->runner();
+    const std::optional<QString> wg = co_await currentWgExe();
     if (!wg)
         co_return std::nullopt;
-    ProcessRequest show = request(*wg, QStringList{QStringLiteral("show"), kTunnelName, QStringLiteral("dump")});
-    show.timeLimit = timeLimit;
-    const ProcessResult result = co_await runner->run(show);
-    if (!result.succeeded())
-        co_return std::nullopt;
-    co_return WireGuard::parseDump(QString::fromUtf8(result.standardOutput));
+    const std::optional<QVariantMap> state = co_await readDump(runner, *wg, timeLimit);
+    co_return state;
+}
+
+std::unique_ptr<WindowsWireGuardBridge> createWindowsWireGuardBridge()
+{
+    return std::make_unique<WindowsWireGuardBridge>(std::make_shared<SystemProcessRunner>(), std::make_shared<HostEnvironment>());
 }

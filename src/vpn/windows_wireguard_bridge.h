@@ -19,10 +19,8 @@ public:
     WindowsWireGuardBridge(std::shared_ptr<ProcessRunner> runner, std::shared_ptr<SystemEnvironment> environment,
                            QObject *parent = nullptr);
 
-    QCoro::Task<bool> prepare() override;
-    QCoro::Task<QString> getPublicKey() override;
-    QCoro::Task<void> startTunnel(QJsonObject wireguard) override;
-    QCoro::Task<void> stopTunnel() override;
+    // LOCALAPPDATA, then "\Tavrin\wg".
+    QString wgDir() const override;
 
     // Found program paths, cached for the run.
     const std::optional<QString> &wireguardExe() const { return m_wireguardExe; }
@@ -31,6 +29,10 @@ public:
     bool provisionAttempted() const { return m_provisionAttempted; }
 
 protected:
+    QCoro::Task<void> makeToolsReady() override;
+    QCoro::Task<QString> keyTool() override;
+    QCoro::Task<int> bringUp(QString conf) override;
+    QCoro::Task<void> takeDown() override;
     QCoro::Task<std::optional<QVariantMap>> readTunnelState(std::optional<std::chrono::milliseconds> timeLimit) override;
 
 private:
@@ -41,18 +43,17 @@ private:
     QCoro::Task<std::optional<QString>> resolveTool(QString name);
     QCoro::Task<std::optional<QString>> resolveWireGuardExe();
     QCoro::Task<std::optional<QString>> resolveWgExe();
+    // wg.exe as cached, else resolved afresh (without caching).
+    QCoro::Task<std::optional<QString>> currentWgExe();
     QCoro::Task<void> ensureTools(bool provision);
     QCoro::Task<bool> tryProvisionTools();
     QCoro::Task<int> runElevatedInstaller(QString path);
-    QString wgDir() const;
-    QString confPath() const;
-    QCoro::Task<void> ensureKeyPair();
-    QString buildConf(const QJsonObject &wireguard) const;
     QCoro::Task<int> runWireGuard(QStringList arguments);
 
-    std::shared_ptr<ProcessRunner> m_runner;
-    std::shared_ptr<SystemEnvironment> m_environment;
     std::optional<QString> m_wireguardExe;
     std::optional<QString> m_wgExe;
     bool m_provisionAttempted = false;
 };
+
+// The bridge of a Windows PC: real programs, the real environment.
+std::unique_ptr<WindowsWireGuardBridge> createWindowsWireGuardBridge();

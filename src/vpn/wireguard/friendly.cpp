@@ -2,21 +2,13 @@
 
 #include "core/app_error.h"
 #include "vpn/wireguard/bridge_texts.h"
+#include "vpn/wireguard/text_match.h"
 
 #include <QRegularExpression>
 
 namespace WireGuard {
 
 namespace {
-
-bool containsAny(const QString &text, std::initializer_list<const char *> parts)
-{
-    for (const char *part : parts) {
-        if (text.contains(QString::fromUtf8(part)))
-            return true;
-    }
-    return false;
-}
 
 QString withoutLeading(const QString &text, const QString &pattern)
 {

@@ -1,7 +1,13 @@
 #include "vpn/wireguard/wireguard_bridge_base.h"
 
 #include "core/timeout_error.h"
+#include "platform/process_runner.h"
+#include "platform/system_environment.h"
 #include "vpn/bridge_error.h"
+#include "vpn/wireguard/bridge_texts.h"
+#include "vpn/wireguard/friendly.h"
+#include "vpn/wireguard/program_request.h"
+#include "vpn/wireguard/tunnel_config.h"
 #include "vpn/wireguard/tunnel_dump.h"
 #include "vpn/wireguard/tunnel_value_check.h"
 
@@ -28,7 +34,125 @@ const QString kHandshakeTimeout = QStringLiteral("handshake_timeout");
 
 const QString WireGuardBridgeBase::kTunnelName = QStringLiteral("Tavrin");
 
-WireGuardBridgeBase::WireGuardBridgeBase(QObject *parent) : VpnBridge(parent) {}
+WireGuardBridgeBase::WireGuardBridgeBase(std::shared_ptr<ProcessRunner> runner, std::shared_ptr<SystemEnvironment> environment,
+                                         QChar separator, FileAccess access, QObject *parent)
+    : VpnBridge(parent), m_runner(std::move(runner)), m_environment(std::move(environment)), m_separator(separator),
+      m_access(access)
+{
+}
+
+// --- Keys and the configuration file ---
+
+QString WireGuardBridgeBase::confPath() const
+{
+    return wgDir() + m_separator + kTunnelName + QStringLiteral(".conf");
+}
+
+KeyPairFiles WireGuardBridgeBase::keyPairFiles() const
+{
+    return KeyPairFiles(*m_environment, wgDir(), m_separator, m_access);
+}
+
+QCoro::Task<void> WireGuardBridgeBase::ensureKeyPair()
+{
+    // The key files hold on to the environment across the program runs.
+    const auto runner = m_runner;
+    const auto environment = m_environment;
+    if (!environment->makeFolders(wgDir(), m_access))
+        throw BridgeError(BridgeTexts::kDataFolderUnavailable);
+    KeyPairFiles keys = keyPairFiles();
+    if (keys.isComplete())
+        co_return;
+    const QString wg = co_await keyTool();
+    co_await keys.generate(*runner, wg);
+}
+
+QString WireGuardBridgeBase::buildConf(const QJsonObject &wireguard) const
+{
+    const TunnelConfig config = TunnelConfig::fromRecord(wireguard);
+    if (!config.isComplete())
+        throw BridgeError(BridgeTexts::kInvalidNodeConfig);
+    const QString privateKey = keyPairFiles().privateKey();
+    if (privateKey.isEmpty())
+        throw BridgeError(BridgeTexts::kKeyNotReady);
+    return config.text(privateKey);
+}
+
+QString WireGuardBridgeBase::writeConf(const QString &conf)
+{
+    const QString path = confPath();
+    if (!m_environment->makeFolders(wgDir(), m_access) || !m_environment->writeFile(path, conf.toUtf8(), m_access))
+        throw BridgeError(BridgeTexts::kDataFolderUnavailable);
+    return path;
+}
+
+// --- The operations ---
+
+QCoro::Task<bool> WireGuardBridgeBase::prepare()
+{
+    co_await makeToolsReady();
+    co_await ensureKeyPair();
+    setPhase(QStringLiteral("disconnected"));
+    co_return true;
+}
+
+QCoro::Task<QString> WireGuardBridgeBase::getPublicKey()
+{
+    co_await makeToolsReady();
+    co_await ensureKeyPair();
+    const QString publicKey = keyPairFiles().publicKey();
+    if (publicKey.isEmpty())
+        throw BridgeError(BridgeTexts::kKeyNotReady);
+    co_return publicKey;
+}
+
+QCoro::Task<void> WireGuardBridgeBase::startTunnel(QJsonObject wireguard)
+{
+    refuseUnsafeValues(wireguard);
+    co_await makeToolsReady();
+    co_await ensureKeyPair();
+
+    setPhase(QStringLiteral("connecting"));
+    emitStatus();
+    beginNewTunnel();
+    startPolling();
+
+    std::exception_ptr failure;
+    try {
+        const QString conf = buildConf(wireguard);
+        const int exitCode = co_await bringUp(conf);
+        if (exitCode == 0) {
+            setPhase(QStringLiteral("connected"));
+            emitStatus();
+            co_return;
+        }
+        throw BridgeError(BridgeTexts::kPermissionDenied);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    setPhase(QStringLiteral("error"), WireGuard::friendly(failure));
+    emitStatus();
+    try {
+        co_await stopTunnel();
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> WireGuardBridgeBase::stopTunnel()
+{
+    stopPolling();
+    beginNewTunnel();
+    try {
+        co_await takeDown();
+    } catch (...) {
+        // A removal that fails or is refused still ends in "disconnected".
+    }
+    setPhase(QStringLiteral("disconnected"));
+    emitStatus();
+}
+
+// --- Status ---
 
 void WireGuardBridgeBase::setPhase(QString phase, std::optional<QString> error)
 {
@@ -55,6 +179,17 @@ void WireGuardBridgeBase::refuseUnsafeValues(const QJsonObject &wireguard)
         emitStatus();
         throw;
     }
+}
+
+QCoro::Task<std::optional<QVariantMap>> WireGuardBridgeBase::readDump(std::shared_ptr<ProcessRunner> runner, QString wg,
+                                                                       std::optional<std::chrono::milliseconds> timeLimit)
+{
+    ProcessRequest show = WireGuard::programRequest(wg, QStringList{QStringLiteral("show"), kTunnelName, QStringLiteral("dump")});
+    show.timeLimit = timeLimit;
+    const ProcessResult result = co_await runner->run(show);
+    if (!result.succeeded())
+        co_return std::nullopt;
+    co_return WireGuard::parseDump(QString::fromUtf8(result.standardOutput));
 }
 
 QCoro::Task<QVariantMap> WireGuardBridgeBase::getStatus()
