@@ -1,7 +1,7 @@
-#include "core/timeout_error.h"
 #include "platform/host_environment.h"
 #include "support/netns_process_runner.h"
 #include "support/test_support.h"
+#include "support/vpn_bridge_testing.h"
 #include "vpn/linux_wireguard_bridge.h"
 
 #include <QJsonArray>
@@ -154,13 +154,7 @@ private Q_SLOTS:
 
         const std::exception_ptr failure = failureOf(m_bridge->waitForHandshake(4s));
 
-        try {
-            std::rethrow_exception(failure);
-        } catch (const TimeoutError &timeout) {
-            QCOMPARE(timeout.message(), QStringLiteral("handshake_timeout"));
-        } catch (...) {
-            QFAIL("not a handshake time-out");
-        }
+        QCOMPARE(VpnBridgeTesting::timeoutMessage(failure), QStringLiteral("handshake_timeout"));
         runTask(m_bridge->stopTunnel());
         QVERIFY(!interfacePresent());
     }

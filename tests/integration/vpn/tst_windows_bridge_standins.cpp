@@ -1,13 +1,12 @@
-#include "core/timeout_error.h"
 #include "platform/system_process_runner.h"
 #include "platform/temp_folder_environment.h"
 #include "support/test_support.h"
+#include "support/vpn_bridge_testing.h"
 #include "vpn/bridge_error.h"
 #include "vpn/windows_wireguard_bridge.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 
 using namespace std::chrono_literals;
 
@@ -16,13 +15,9 @@ using namespace std::chrono_literals;
 // answer as the test says (tests/fixtures/windows-programs/standin.sh).
 namespace {
 
-const QString kProgramFolder = QStringLiteral("C:\\Apps\\Tavrin");
-const QString kLocalAppData = QStringLiteral("C:\\Users\\Ann\\AppData\\Local");
-const QString kConf = QStringLiteral("C:\\Users\\Ann\\AppData\\Local\\Tavrin\\wg\\Tavrin.conf");
-const QString kInstalledFolder = QStringLiteral("C:\\Program Files\\WireGuard");
+using namespace VpnBridgeTesting;
 
-const QByteArray kMinimalRecord =
-    R"({"interface":{"address":"10.8.0.2/32"},"peer":{"public_key":"PEERKEY=","endpoint":"192.0.2.1:51820"}})";
+const QString kConf = kWindowsConf;
 
 // Runs the Windows paths the bridge names from where they are in the temporary folder; the
 // arguments reach the programs exactly as the bridge gave them. Windows exit codes are 32 bits
@@ -62,17 +57,6 @@ struct Call
     QStringList arguments;
     QByteArray standardInput;
 };
-
-QString failureMessage(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &error) {
-        return error.message();
-    } catch (...) {
-        return QStringLiteral("<not an AppError>");
-    }
-}
 
 } // namespace
 
@@ -199,7 +183,7 @@ private Q_SLOTS:
         auto bridge = this->bridge();
 
         QCOMPARE(runTask(bridge->getPublicKey()), QStringLiteral("PUBLICKEY="));
-        runTask(bridge->startTunnel(QJsonDocument::fromJson(kMinimalRecord).object()));
+        runTask(bridge->startTunnel(record(kMinimalRecord)));
         QCOMPARE(bridge->phase(), QStringLiteral("connected"));
         runTask(bridge->stopTunnel());
 
@@ -268,8 +252,8 @@ private Q_SLOTS:
         QVERIFY(m_environment->putFile(kProgramFolder + QStringLiteral("\\wireguard-installer.exe"), "exe"));
         answer(QStringLiteral("powershell.exe"), exitCode, {}, standardError);
         auto bridge = this->bridge();
-        QCOMPARE(failureMessage(failureOf(bridge->prepare())), QStringLiteral("未获得系统权限，无法加速"));
-        QCOMPARE(failureMessage(failureOf(bridge->prepare())), QStringLiteral("未获得系统权限，无法加速"));
+        QCOMPARE(failureMessage(failureOf(bridge->prepare())), kDenied);
+        QCOMPARE(failureMessage(failureOf(bridge->prepare())), kDenied);
         QCOMPARE(callsTo(QStringLiteral("powershell.exe")).size(), 1);
         QCOMPARE(callsTo(QStringLiteral("powershell.exe")).first().arguments.last(),
                  QStringLiteral("$p = Start-Process -FilePath 'C:\\Apps\\Tavrin\\wireguard-installer.exe' -ArgumentList @('/S') "
@@ -293,9 +277,9 @@ private Q_SLOTS:
         answer(QStringLiteral("powershell.exe"), exitCode, {}, standardError);
         auto bridge = this->bridge();
 
-        const std::exception_ptr failure = failureOf(bridge->startTunnel(QJsonDocument::fromJson(kMinimalRecord).object()));
+        const std::exception_ptr failure = failureOf(bridge->startTunnel(record(kMinimalRecord)));
 
-        QCOMPARE(failureMessage(failure), QStringLiteral("需要系统权限才能加速，请在弹出窗口点「是」"));
+        QCOMPARE(failureMessage(failure), kAnswerYes);
         QCOMPARE(bridge->phase(), QStringLiteral("disconnected"));
         QStringList scripts;
         for (const Call &call : callsTo(QStringLiteral("powershell.exe")))
@@ -339,13 +323,7 @@ private Q_SLOTS:
 
         const std::exception_ptr failure = failureOf(bridge->waitForHandshake(1s));
 
-        try {
-            std::rethrow_exception(failure);
-        } catch (const TimeoutError &timeout) {
-            QCOMPARE(timeout.message(), QStringLiteral("handshake_timeout"));
-        } catch (...) {
-            QFAIL("not a time-out");
-        }
+        QCOMPARE(timeoutMessage(failure), QStringLiteral("handshake_timeout"));
         QVERIFY(callsTo(QStringLiteral("wg.exe")).size() >= 2);
         QCOMPARE(bridge->phase(), QStringLiteral("disconnected"));
     }

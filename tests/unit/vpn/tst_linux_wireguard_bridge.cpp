@@ -1,12 +1,12 @@
 #include "platform/scripted_process_runner.h"
 #include "platform/temp_folder_environment.h"
 #include "support/test_support.h"
+#include "support/vpn_bridge_testing.h"
 #include "vpn/bridge_error.h"
 #include "vpn/linux_wireguard_bridge.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QJsonDocument>
 
 using namespace std::chrono_literals;
 
@@ -15,41 +15,13 @@ Q_DECLARE_METATYPE(std::optional<ProcessResult>)
 
 namespace {
 
+using namespace VpnBridgeTesting;
+
 const QString kConf = QStringLiteral("/home/ann/.local/share/Tavrin/wg/Tavrin.conf");
 const QString kWgDir = QStringLiteral("/home/ann/.local/share/Tavrin/wg");
 
-const QString kDenied = QStringLiteral("未获得系统权限，无法加速");
-const QString kAnswerYes = QStringLiteral("需要系统权限才能加速，请在弹出窗口点「是」");
-const QString kReinstall = QStringLiteral("加速组件未就绪，请重新安装Tavrin");
-const QString kInvalid = QStringLiteral("节点配置无效，请稍后重试");
-const QString kNoDataFolder = QStringLiteral("无法初始化本地数据目录");
-
 constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
 constexpr QFileDevice::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeOwner | QFileDevice::ExeUser;
-
-const QByteArray kMinimalRecord =
-    R"({"interface":{"address":"10.8.0.2/32"},"peer":{"public_key":"PEERKEY=","endpoint":"192.0.2.1:51820"}})";
-
-ProcessResult exited(int code, QByteArray out = {}, QByteArray err = {})
-{
-    return ScriptedProcessRunner::exited(code, std::move(out), std::move(err));
-}
-
-QJsonObject record(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-QString failureMessage(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &error) {
-        return error.message();
-    } catch (...) {
-        return QStringLiteral("<not an AppError>");
-    }
-}
 
 QString baseName(const QString &path)
 {

@@ -1,14 +1,13 @@
-#include "core/timeout_error.h"
 #include "platform/scripted_process_runner.h"
 #include "platform/temp_folder_environment.h"
 #include "support/test_support.h"
+#include "support/vpn_bridge_testing.h"
 #include "vpn/bridge_error.h"
 #include "vpn/windows_wireguard_bridge.h"
 #include "vpn/wireguard/friendly.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QJsonDocument>
 #include <QSignalSpy>
 
 #include <functional>
@@ -19,27 +18,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kProgramFolder = QStringLiteral("C:\\Apps\\Tavrin");
-const QString kLocalAppData = QStringLiteral("C:\\Users\\Ann\\AppData\\Local");
-const QString kWgDir = QStringLiteral("C:\\Users\\Ann\\AppData\\Local\\Tavrin\\wg");
-const QString kConf = QStringLiteral("C:\\Users\\Ann\\AppData\\Local\\Tavrin\\wg\\Tavrin.conf");
-const QString kInstalledFolder = QStringLiteral("C:\\Program Files\\WireGuard");
+using namespace VpnBridgeTesting;
+
+const QString kWgDir = kWindowsWgDir;
+const QString kConf = kWindowsConf;
 const QString kInstalledWireGuard = QStringLiteral("C:\\Program Files\\WireGuard\\wireguard.exe");
 const QString kInstalledWg = QStringLiteral("C:\\Program Files\\WireGuard\\wg.exe");
 
-const QString kDenied = QStringLiteral("未获得系统权限，无法加速");
-const QString kAnswerYes = QStringLiteral("需要系统权限才能加速，请在弹出窗口点「是」");
-const QString kPreparing = QStringLiteral("加速组件未就绪，正在准备…");
-const QString kInvalid = QStringLiteral("节点配置无效，请稍后重试");
-const QString kSetupFailed = QStringLiteral("加速初始化失败，请重试");
-const QString kNoDataFolder = QStringLiteral("无法初始化本地数据目录");
-
 const QByteArray kInterfaceLine = "cPrIvAtE=\tpUbLiC=\t51820\toff\n";
-
-ProcessResult exited(int code, QByteArray out = {}, QByteArray err = {})
-{
-    return ScriptedProcessRunner::exited(code, std::move(out), std::move(err));
-}
 
 QByteArray peerDump(qint64 handshake, qint64 rx, qint64 tx = 92)
 {
@@ -47,29 +33,10 @@ QByteArray peerDump(qint64 handshake, qint64 rx, qint64 tx = 92)
         + QByteArray::number(rx) + '\t' + QByteArray::number(tx) + "\t25\n";
 }
 
-QJsonObject record(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-const QByteArray kMinimalRecord =
-    R"({"interface":{"address":"10.8.0.2/32"},"peer":{"public_key":"PEERKEY=","endpoint":"192.0.2.1:51820"}})";
-
 QString elevatedScript(const QString &program, const QString &quotedArguments)
 {
     return QStringLiteral("$p = Start-Process -FilePath '") + program + QStringLiteral("' -ArgumentList @(") + quotedArguments
         + QStringLiteral(") -Verb RunAs -Wait -PassThru\nif ($null -eq $p) { exit 1223 }\nexit $p.ExitCode\n");
-}
-
-QString failureMessage(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &error) {
-        return error.message();
-    } catch (...) {
-        return QStringLiteral("<not an AppError>");
-    }
 }
 
 // A Windows PC as the bridge sees it: files in a temporary folder and the WireGuard programs,
@@ -188,6 +155,19 @@ class TestWindowsWireGuardBridge : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The factory's bridge starts out knowing nothing: no programs, no installer attempt, no
+    // poll, phase "disconnected".
+    void factoryMakesAFreshBridge()
+    {
+        const std::unique_ptr<WindowsWireGuardBridge> bridge = createWindowsWireGuardBridge();
+        QCOMPARE(bridge->phase(), QStringLiteral("disconnected"));
+        QVERIFY(!bridge->error());
+        QVERIFY(!bridge->wireguardExe());
+        QVERIFY(!bridge->wgExe());
+        QVERIFY(!bridge->provisionAttempted());
+        QVERIFY(!bridge->isPolling());
+    }
+
     // --- Finding the programs ---
 
     void toolDiscovery_data()
@@ -904,13 +884,7 @@ private Q_SLOTS:
 
         const std::exception_ptr failure = failureOf(bridge->waitForHandshake(std::chrono::milliseconds(limitMs)));
 
-        try {
-            std::rethrow_exception(failure);
-        } catch (const TimeoutError &timeout) {
-            QCOMPARE(timeout.message(), QStringLiteral("handshake_timeout"));
-        } catch (...) {
-            QFAIL("not a time-out");
-        }
+        QCOMPARE(timeoutMessage(failure), QStringLiteral("handshake_timeout"));
         if (tools)
             QVERIFY(pc.showCalls() >= 1);
         if (limitMs == 0)
