@@ -1,5 +1,6 @@
 #include "core/format.h"
 
+#include "core/variant_number.h"
 #include "platform/clock.h"
 
 #include <QJsonValue>
@@ -22,24 +23,7 @@ QVariant unwrapped(const QVariant &value)
     return value;
 }
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
+using VariantNumber::isNumber;
 
 // A number truncated toward zero; absent and non-numbers give 0. Reals outside the integer
 // range are clamped rather than cast, which would be undefined.

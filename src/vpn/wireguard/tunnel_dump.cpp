@@ -1,5 +1,7 @@
 #include "vpn/wireguard/tunnel_dump.h"
 
+#include "core/variant_number.h"
+
 #include <QMetaType>
 #include <QStringList>
 
@@ -10,24 +12,7 @@ namespace WireGuard {
 
 namespace {
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
+using VariantNumber::isNumber;
 
 std::optional<qint64> field(const QStringList &fields, int number)
 {
