@@ -292,18 +292,23 @@ void VpnController::stopHeartbeat()
     m_heartbeat.reset();
 }
 
-QCoro::Task<void> VpnController::failOpen(std::exception_ptr error)
+QCoro::Task<void> VpnController::dropTunnel()
 {
-    QPointer<VpnController> self(this);
-    // From here on no step of the failed attempt may change the state.
-    m_liveAttempt = 0;
-    const quint64 number = m_lastNumber;
     stopHeartbeat();
     m_connectedAt.reset();
     try {
         co_await m_bridge->stopTunnel();
     } catch (...) {
     }
+}
+
+QCoro::Task<void> VpnController::failOpen(std::exception_ptr error)
+{
+    QPointer<VpnController> self(this);
+    // From here on no step of the failed attempt may change the state.
+    m_liveAttempt = 0;
+    const quint64 number = m_lastNumber;
+    co_await dropTunnel();
     // A connect or disconnect made while the tunnel was being removed owns the state now.
     if (!self || m_lastNumber != number)
         co_return;
@@ -320,12 +325,7 @@ QCoro::Task<void> VpnController::disconnect()
                         || (m_state.phase() == VpnPhase::error && !m_heartbeat);
     if (!direct)
         setState(m_state.copyWith({.phase = VpnPhase::disconnecting}));
-    stopHeartbeat();
-    m_connectedAt.reset();
-    try {
-        co_await m_bridge->stopTunnel();
-    } catch (...) {
-    }
+    co_await dropTunnel();
     if (!self || m_lastNumber != number)
         co_return;
     setState(VpnViewState());

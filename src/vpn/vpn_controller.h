@@ -115,6 +115,9 @@ private:
     QCoro::Task<QString> deviceUid();
     void startHeartbeat(const QString &deviceUid, const QString &nodeId);
     void stopHeartbeat();
+    // Ends the heartbeat and the connected time and removes the tunnel; a failed removal is
+    // ignored.
+    QCoro::Task<void> dropTunnel();
     QCoro::Task<void> failOpen(std::exception_ptr error);
     QCoro::Task<void> startTunnelOf(quint64 attempt, QJsonObject wireguard);
     QString friendlyError(const std::exception_ptr &error) const;
