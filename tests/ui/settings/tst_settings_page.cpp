@@ -11,6 +11,7 @@
 #include "support/test_support.h"
 #include "ui/tavrin_theme.h"
 
+#include <QFont>
 #include <QJsonObject>
 #include <QPointer>
 #include <QQmlComponent>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(TavrinPlugin)
@@ -227,6 +229,90 @@ private Q_SLOTS:
         QTRY_VERIFY(!page);
         QTRY_VERIFY(shown(pane()));
         QCOMPARE(item(QStringLiteral("desktopShell"))->property("index").toInt(), 4);
+    }
+
+    // The page in the sizes and colour roles of the look, in both looks: the title, the two
+    // section titles, the selected segment in primary, the language rows in order without
+    // chevrons, dividers only between rows, and the check mark in primary.
+    void lookOfThePage_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QColor>("primary");
+        QTest::addColumn<QColor>("onSurface");
+        QTest::addColumn<QColor>("onSurfaceVariant");
+
+        QTest::newRow("light") << "light" << QColor("#1557F0") << QColor("#0F1B33") << QColor("#5B6784");
+        QTest::newRow("dark") << "dark" << QColor("#6FA2FF") << QColor("#E7ECF7") << QColor("#9AA6BF");
+    }
+
+    void lookOfThePage()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QColor, primary);
+        QFETCH(QColor, onSurface);
+        QFETCH(QColor, onSurfaceVariant);
+        const auto colour = [](QQuickItem *item) { return item->property("color").value<QColor>(); };
+        const auto font = [](QQuickItem *item) { return item->property("font").value<QFont>(); };
+        const auto top = [](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); };
+
+        QVERIFY(startOnSettings(QStringLiteral("en"), theme));
+        QQuickItem *title = inPane(QStringLiteral("titleBarTitle"));
+        QCOMPARE(textOf(title), QStringLiteral("Settings"));
+        QCOMPARE(font(title).pixelSize(), 17);
+        QCOMPARE(font(title).weight(), QFont::Bold);
+        QCOMPARE(colour(title), onSurface);
+
+        QQuickItem *themeTitle = inPane(QStringLiteral("themeSectionTitle"));
+        QQuickItem *languageTitle = inPane(QStringLiteral("languageSectionTitle"));
+        for (QQuickItem *section : {themeTitle, languageTitle}) {
+            QCOMPARE(colour(section), onSurfaceVariant);
+            QCOMPARE(font(section).pixelSize(), 13);
+            QCOMPARE(font(section).weight(), QFont::DemiBold);
+        }
+        QCOMPARE(textOf(languageTitle), QStringLiteral("Language"));
+
+        // Segments in order, the current one in primary, the others in on-surface.
+        const QStringList segments = {QStringLiteral("system"), QStringLiteral("light"), QStringLiteral("dark")};
+        const auto leftOf = [this](const QString &segment) {
+            return inPane(QStringLiteral("themeSegments_") + segment)->mapToScene(QPointF(0, 0)).x();
+        };
+        // (The row of segments is placed on the first frame that shows the pane.)
+        QTRY_VERIFY(leftOf(segments.at(0)) < leftOf(segments.at(1)) && leftOf(segments.at(1)) < leftOf(segments.at(2)));
+        for (const QString &segment : segments) {
+            QQuickItem *label = inPane(QStringLiteral("themeSegments_") + segment + QStringLiteral("Label"));
+            QCOMPARE(colour(label), segment == theme ? primary : onSurface);
+            QCOMPARE(font(label).weight(), QFont::DemiBold);
+        }
+        QVERIFY(top(inPane(QStringLiteral("themeSegments"))) > top(themeTitle));
+        QVERIFY(top(languageTitle) > top(inPane(QStringLiteral("themeSegments"))));
+
+        // Rows in order below the language title, none with a chevron; the mark on English.
+        qreal previous = top(languageTitle);
+        for (const QString &key : languageKeys) {
+            QQuickItem *row = inPane(QStringLiteral("languageRow_") + key);
+            QVERIFY2(top(row) > previous, qPrintable(key));
+            previous = top(row);
+            QVERIFY(!shown(QuickItems::find(row, QStringLiteral("menuRowChevron"))));
+        }
+        QQuickItem *check = QuickItems::find(inPane(QStringLiteral("languageRow_en")), QStringLiteral("languageCheck"));
+        QVERIFY(shown(check));
+        QCOMPARE(colour(check), primary);
+
+        // Dividers between the four rows only: three, each above a row other than the first.
+        QList<qreal> dividers;
+        QList<QQuickItem *> pending{pane()};
+        while (!pending.isEmpty()) {
+            QQuickItem *next = pending.takeFirst();
+            if (next->objectName() == QLatin1String("dividerLine") && shown(next))
+                dividers << top(next);
+            pending += next->childItems();
+        }
+        std::sort(dividers.begin(), dividers.end());
+        QCOMPARE(dividers.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(dividers.at(i) > top(inPane(QStringLiteral("languageRow_") + languageKeys.at(i))));
+            QVERIFY(dividers.at(i) <= top(inPane(QStringLiteral("languageRow_") + languageKeys.at(i + 1))));
+        }
     }
 };
 
