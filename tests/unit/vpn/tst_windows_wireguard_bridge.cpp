@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QCoroSignal>
 #include <QSignalSpy>
 
 #include <functional>
@@ -146,6 +147,39 @@ private:
         }
         return exited(1, {}, "unknown command");
     }
+};
+
+// Holds every `wg.exe show` answer until the test opens the gate: a poll tick can be caught
+// while its read is under way.
+class HeldShowRunner : public QObject, public ProcessRunner
+{
+    Q_OBJECT
+public:
+    explicit HeldShowRunner(std::shared_ptr<ProcessRunner> inner) : m_inner(std::move(inner)) {}
+
+    int heldShows = 0;
+    int answeredShows = 0;
+    void open() { Q_EMIT opened(); }
+
+    QCoro::Task<ProcessResult> run(ProcessRequest request) override
+    {
+        const auto inner = m_inner;
+        if (request.arguments.value(0) == QStringLiteral("show")) {
+            ++heldShows;
+            co_await qCoro(this, &HeldShowRunner::opened);
+        }
+        const bool show = request.arguments.value(0) == QStringLiteral("show");
+        const ProcessResult result = co_await inner->run(std::move(request));
+        if (show)
+            ++answeredShows;
+        co_return result;
+    }
+
+Q_SIGNALS:
+    void opened();
+
+private:
+    std::shared_ptr<ProcessRunner> m_inner;
 };
 
 } // namespace
@@ -825,6 +859,30 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(polled(), 5000);
         runTask(bridge->stopTunnel());
         QVERIFY(!bridge->isPolling());
+    }
+
+    // A tick whose read ends after the stop would publish the stopped tunnel's state after
+    // "disconnected"; the last event must stay "disconnected".
+    void pollTickEndingAfterStopPublishesNothing()
+    {
+        FakeWindows pc;
+        pc.installTools();
+        pc.putKeys();
+        pc.show = []() { return exited(0, peerDump(1717171717, 10)); };
+        auto held = std::make_shared<HeldShowRunner>(pc.runner);
+        WindowsWireGuardBridge bridge(held, pc.environment);
+        QSignalSpy events(&bridge, &VpnBridge::statusEvent);
+        runTask(bridge.startTunnel(record(kMinimalRecord)));
+        QTRY_VERIFY_WITH_TIMEOUT(held->heldShows >= 1, 5000);
+
+        runTask(bridge.stopTunnel());
+        const qsizetype eventsAtStop = events.size();
+        held->open();
+        QTRY_COMPARE_WITH_TIMEOUT(held->answeredShows, held->heldShows, 5000);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(events.size(), eventsAtStop);
+        QCOMPARE(events.last().first().toMap(), (QVariantMap{{QStringLiteral("phase"), QStringLiteral("disconnected")}}));
     }
 
     // --- The handshake wait ---
