@@ -65,7 +65,14 @@ target_link_libraries(tavrin_qml PUBLIC tavrin_core Qt6::Qml Qt6::Quick Qt6::Qui
 qt_add_resources(tavrin_qml tavrin_assets
   PREFIX /
   BASE ${CMAKE_SOURCE_DIR}
-  FILES ${CMAKE_SOURCE_DIR}/assets/brand/app_logo.png)
+  FILES ${CMAKE_SOURCE_DIR}/assets/brand/app_logo.png
+    # The sidebar's icons, outlined and round (see assets/icons/NOTICE).
+    ${CMAKE_SOURCE_DIR}/assets/icons/outlined/bolt.svg ${CMAKE_SOURCE_DIR}/assets/icons/round/bolt.svg
+    ${CMAKE_SOURCE_DIR}/assets/icons/outlined/public.svg ${CMAKE_SOURCE_DIR}/assets/icons/round/public.svg
+    ${CMAKE_SOURCE_DIR}/assets/icons/outlined/workspace_premium.svg
+    ${CMAKE_SOURCE_DIR}/assets/icons/round/workspace_premium.svg
+    ${CMAKE_SOURCE_DIR}/assets/icons/outlined/person.svg ${CMAKE_SOURCE_DIR}/assets/icons/round/person.svg
+    ${CMAKE_SOURCE_DIR}/assets/icons/outlined/settings.svg ${CMAKE_SOURCE_DIR}/assets/icons/round/settings.svg)
 if(EXISTS ${TAVRIN_ICON_FONT})
   configure_file(${TAVRIN_ICON_FONT} ${CMAKE_CURRENT_BINARY_DIR}/MaterialIcons-Regular.ttf COPYONLY)
   qt_add_resources(tavrin_qml tavrin_icon_font
