@@ -33,13 +33,14 @@ Item {
         return stack.push(component, properties || {})
     }
 
-    // The entries in order: glyph when not selected, glyph when selected, catalogue text.
+    // The entries in order: icon when not selected (outlined), icon when selected (filled,
+    // rounded), catalogue text. The icons are the SVGs of assets/icons.
     readonly property var entries: [
-        { icon: "bolt", selectedIcon: "bolt", text: "navBoost" },
-        { icon: "language", selectedIcon: "public", text: "navLocations" },
-        { icon: "workspace_premium", selectedIcon: "workspace_premium", text: "navPremium" },
-        { icon: "person_outline", selectedIcon: "person", text: "navMe" },
-        { icon: "settings", selectedIcon: "settings", text: "navSettings" }
+        { icon: "outlined/bolt", selectedIcon: "round/bolt", text: "navBoost" },
+        { icon: "outlined/public", selectedIcon: "round/public", text: "navLocations" },
+        { icon: "outlined/workspace_premium", selectedIcon: "round/workspace_premium", text: "navPremium" },
+        { icon: "outlined/person", selectedIcon: "round/person", text: "navMe" },
+        { icon: "outlined/settings", selectedIcon: "round/settings", text: "navSettings" }
     ]
 
     StackView {
@@ -186,7 +187,7 @@ Item {
     component NavTile: T.AbstractButton {
         id: tile
 
-        // The glyph for the current selection state.
+        // The icon for the current selection state, a name of TavSvgIcon ("round/bolt").
         property string glyph
         property string label
         property bool selected: false
@@ -214,7 +215,7 @@ Item {
         contentItem: RowLayout {
             spacing: 14
 
-            TavIcon {
+            TavSvgIcon {
                 objectName: tile.objectName + "Icon"
                 Layout.leftMargin: 14
                 name: tile.glyph

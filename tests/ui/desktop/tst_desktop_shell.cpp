@@ -11,6 +11,7 @@
 #include "support/test_support.h"
 
 #include <QFont>
+#include <QImage>
 #include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -355,6 +356,73 @@ private Q_SLOTS:
             QCOMPARE(colour(QStringLiteral("membershipPillIcon")), QColor("#E8891A"));
         }
         QCOMPARE(fill->property("radius").toReal(), pill->height() / 2);
+    }
+
+    // Every tile shows the outlined form of its glyph, the selected one the round form, and they
+    // change over with the selection; on screen the selected icon is drawn in primary and the
+    // others in on-surface-variant (tinted, not blank, not left black).
+    void navIconsFollowTheSelection_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QColor>("primary");
+        QTest::addColumn<QColor>("onSurfaceVariant");
+
+        QTest::newRow("light") << "light" << QColor("#1557F0") << QColor("#5B6784");
+        QTest::newRow("dark") << "dark" << QColor("#6FA2FF") << QColor("#9AA6BF");
+    }
+
+    void navIconsFollowTheSelection()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QColor, primary);
+        QFETCH(QColor, onSurfaceVariant);
+        const QStringList glyphs = {"bolt", "public", "workspace_premium", "person", "settings"};
+        const auto icon = [this](int i) { return item(QStringLiteral("navTile%1Icon").arg(i)); };
+        // The icon's pixels within a few steps of a colour, in a picture of the window.
+        const auto pixelsOf = [this](const QImage &picture, QQuickItem *icon, const QColor &colour) {
+            const qreal dpr = picture.devicePixelRatio();
+            const QRectF scene = icon->mapRectToScene(QRectF(0, 0, icon->width(), icon->height()));
+            const QRect box(QPointF(scene.topLeft() * dpr).toPoint(), QPointF(scene.bottomRight() * dpr).toPoint());
+            int count = 0;
+            for (int y = box.top(); y < box.bottom(); ++y) {
+                for (int x = box.left(); x < box.right(); ++x) {
+                    const QColor p = picture.pixelColor(x, y);
+                    if (qAbs(p.red() - colour.red()) <= 6 && qAbs(p.green() - colour.green()) <= 6
+                        && qAbs(p.blue() - colour.blue()) <= 6)
+                        ++count;
+                }
+            }
+            return count;
+        };
+
+        m_run = std::make_unique<AppUnderTest>();
+        m_run->setApiBaseOverride(m_service->baseUrl());
+        m_run->setPreference(PreferenceKeys::locale, QStringLiteral("en"));
+        m_run->setPreference(PreferenceKeys::themeMode, theme);
+        m_run->setToken(m_service->signIn(DevServiceProcess::kDemoAccount));
+        QVERIFY(m_run->startAndWaitFor(QStringLiteral("desktopShell")));
+
+        for (int selected : {0, 3, 1, 4, 2}) {
+            if (selected != 0)
+                click(window(), tile(selected));
+            QTest::mouseMove(window(), QPoint(window()->width() - 4, window()->height() - 4));
+            QCOMPARE(shellIndex(), selected);
+            const QImage picture = window()->grabWindow();
+            for (int i = 0; i < glyphs.size(); ++i) {
+                const bool isSelected = i == selected;
+                const QString expected =
+                    (isSelected ? QStringLiteral("round/") : QStringLiteral("outlined/")) + glyphs.at(i);
+                QCOMPARE(icon(i)->property("name").toString(), expected);
+                QVERIFY2(icon(i)->property("ready").toBool(), qPrintable(expected));
+                const int own = pixelsOf(picture, icon(i), isSelected ? primary : onSurfaceVariant);
+                const int other = pixelsOf(picture, icon(i), isSelected ? onSurfaceVariant : primary);
+                // A 22 square: every glyph covers far more than 20 pixels in full.
+                QVERIFY2(own > 20, qPrintable(QStringLiteral("%1 when %2: %3 pixels in its colour")
+                                                  .arg(expected).arg(selected).arg(own)));
+                QVERIFY2(other == 0, qPrintable(QStringLiteral("%1 when %2: %3 pixels in the other colour")
+                                                    .arg(expected).arg(selected).arg(other)));
+            }
+        }
     }
 };
 
