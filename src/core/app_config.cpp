@@ -21,8 +21,13 @@ QString AppConfig::normalize(const QString &text)
 
 QString AppConfig::resolve(const std::optional<QString> &override)
 {
-    if (override && !override->trimmed().isEmpty())
-        return normalize(*override);
+    // An entry of slashes only (written outside the program) normalises to nothing; an empty
+    // base would leave every request without a host, so it counts as no override.
+    if (override) {
+        const QString base = normalize(*override);
+        if (!base.isEmpty())
+            return base;
+    }
     return defaultApiBase();
 }
 

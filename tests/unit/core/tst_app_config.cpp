@@ -48,6 +48,7 @@ private Q_SLOTS:
         QTest::newRow("absent") << std::optional<QString>() << def;
         QTest::newRow("empty") << std::optional<QString>(QString()) << def;
         QTest::newRow("blanks") << std::optional<QString>(QStringLiteral("   ")) << def;
+        QTest::newRow("slashes only") << std::optional<QString>(QStringLiteral(" // ")) << def;
         QTest::newRow("override") << std::optional<QString>(QStringLiteral(" http://10.0.0.2:80/ ")) << "http://10.0.0.2:80";
         // Stored values are used even when they would not validate.
         QTest::newRow("unvalidated") << std::optional<QString>(QStringLiteral("ftp://x/")) << "ftp://x";

@@ -188,7 +188,11 @@ private Q_SLOTS:
         runTask(t.setMode(ThemeController::Mode::system));
         QCOMPARE(changed.count(), 0);
         QVERIFY(!store->contains(PreferenceKeys::themeMode));
-        runTask(t.setMode(ThemeController::Mode::dark));
+        // The mode changes at once; the notification waits for the write.
+        auto pending = t.setMode(ThemeController::Mode::dark);
+        QCOMPARE(t.mode(), ThemeController::Mode::dark);
+        QCOMPARE(changed.count(), 0);
+        runTask(std::move(pending));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(store->getString(PreferenceKeys::themeMode), QStringLiteral("dark"));
         runTask(t.setMode(ThemeController::Mode::system));
