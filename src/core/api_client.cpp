@@ -119,9 +119,10 @@ QJsonObject ApiClient::unwrap(const QByteArray &body)
         throw ApiException(ApiException::kClientSide, kInvalidResponse);
     const QJsonObject envelope = doc.object();
 
+    // A null member reads as an absent one, as everywhere in the service's records.
     int code = -1;
     const QJsonValue codeValue = envelope.value(QStringLiteral("code"));
-    if (!codeValue.isUndefined()) {
+    if (!codeValue.isUndefined() && !codeValue.isNull()) {
         const double d = codeValue.toDouble();
         if (!codeValue.isDouble() || d != std::trunc(d) || std::fabs(d) > 2147483647.0)
             throw MalformedReplyError(QStringLiteral("envelope code is not an integer"));
@@ -129,7 +130,7 @@ QJsonObject ApiClient::unwrap(const QByteArray &body)
     }
     std::optional<QString> message;
     const QJsonValue messageValue = envelope.value(QStringLiteral("message"));
-    if (!messageValue.isUndefined()) {
+    if (!messageValue.isUndefined() && !messageValue.isNull()) {
         if (!messageValue.isString())
             throw MalformedReplyError(QStringLiteral("envelope message is not a text"));
         message = messageValue.toString();

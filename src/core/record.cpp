@@ -2,6 +2,9 @@
 
 #include "core/malformed_reply_error.h"
 
+#include <QLocale>
+#include <QVariant>
+
 #include <cmath>
 #include <limits>
 
@@ -15,10 +18,16 @@ QString textForm(const QJsonValue &value)
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
+        // Whole numbers are parsed as exact 64-bit integers: print every digit of them, since
+        // toDouble() keeps only 53 bits (a 19-digit order number would lose its tail).
+        const QVariant number = value.toVariant();
+        if (number.typeId() == QMetaType::LongLong)
+            return QString::number(number.toLongLong());
         const double d = value.toDouble();
         if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.007199254740992e15)
             return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 17);
+        // The shortest text that reads back as the same number: 12.3, not 12.300000000000001.
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }
     default:
         return QString();

@@ -5,6 +5,7 @@
 #include "core/preference_store.h"
 #include "l10n/app_localizations.h"
 #include "platform/memory_secret_store.h"
+#include "platform/secret_store_error.h"
 #include "support/scripted_http_server.h"
 #include "support/test_support.h"
 
@@ -50,6 +51,8 @@ private Q_SLOTS:
         QTest::newRow("code fractional") << QByteArray("{\"code\":0.5}") << 200 << int(Malformed) << 0 << "";
         QTest::newRow("message as number") << QByteArray("{\"code\":40100,\"message\":7}") << 200 << int(Malformed) << 0 << "";
         QTest::newRow("no code") << QByteArray("{\"message\":\"boom\"}") << 200 << int(Api) << -1 << "boom";
+        QTest::newRow("code null") << QByteArray("{\"code\":null,\"message\":\"boom\"}") << 200 << int(Api) << -1 << "boom";
+        QTest::newRow("message null") << QByteArray("{\"code\":40001,\"message\":null}") << 401 << int(Api) << 40001 << "error";
         QTest::newRow("no code no message") << QByteArray("{\"data\":{}}") << 200 << int(Api) << -1 << "error";
         QTest::newRow("truncated json") << QByteArray("{\"code\":0,\"data\":{\"a\":") << 200 << int(Api) << 50000 << "invalid response";
         QTest::newRow("no data") << QByteArray("{\"code\":0}") << 200 << int(Ok) << 0 << "";
@@ -129,6 +132,73 @@ private Q_SLOTS:
             }
             break;
         }
+    }
+
+    // A list operation reads `items` of the reply; every other shape reads as an empty list,
+    // except an element that is not an object.
+    void listReplies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("ids");  // joined by ","; "<malformed>" for a malformed-reply error
+        QTest::newRow("items in order") << QByteArray(R"({"code":0,"data":{"items":[{"id":"p2"},{"id":"p1"}]}})") << "p2,p1";
+        QTest::newRow("bare list in data") << QByteArray(R"({"code":0,"data":[{"id":"p1"}]})") << "";
+        QTest::newRow("no data") << QByteArray(R"({"code":0})") << "";
+        QTest::newRow("items null") << QByteArray(R"({"code":0,"data":{"items":null}})") << "";
+        QTest::newRow("items an object") << QByteArray(R"({"code":0,"data":{"items":{"id":"p1"}}})") << "";
+        QTest::newRow("element not an object") << QByteArray(R"({"code":0,"data":{"items":[{"id":"p1"},"p2"]}})") << "<malformed>";
+    }
+    void listReplies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, ids);
+        ScriptedHttpServer server;
+        server.answer("/api/v1/plans", 200, body);
+        ApiClient api(server.baseUrl(), *m_prefs, m_secrets);
+        QString got;
+        try {
+            QStringList listed;
+            for (const QJsonObject &plan : runTask(api.listPlans()))
+                listed << plan.value(QStringLiteral("id")).toString();
+            got = listed.join(QLatin1Char(','));
+        } catch (const MalformedReplyError &) {
+            got = QStringLiteral("<malformed>");
+        }
+        QCOMPARE(got, ids);
+    }
+
+    // What the request interceptor puts on the wire for each state of the stored token.
+    void bearerToken_data()
+    {
+        QTest::addColumn<QString>("stored");            // "<none>": nothing stored; "<unreadable>": the read fails
+        QTest::addColumn<QByteArray>("authorization");  // "-": no header; "<not sent>": no request at all
+        QTest::newRow("no token") << "<none>" << QByteArray("-");
+        QTest::newRow("empty token counts as none") << "" << QByteArray("-");
+        QTest::newRow("token") << "t-1" << QByteArray("Bearer t-1");
+        QTest::newRow("unreadable store fails the request") << "<unreadable>" << QByteArray("<not sent>");
+    }
+    void bearerToken()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QByteArray, authorization);
+        ScriptedHttpServer server;
+        server.answer("/api/v1/user", 200, "{\"code\":0,\"data\":{}}");
+        MemorySecretStore secrets;
+        if (stored == QLatin1String("<unreadable>"))
+            secrets.failNext();
+        else if (stored != QLatin1String("<none>"))
+            runTask(secrets.write(QStringLiteral("access_token"), stored));
+        ApiClient api(server.baseUrl(), *m_prefs, secrets);
+
+        const std::exception_ptr failure = failureOf(api.get(QStringLiteral("/api/v1/user")));
+        if (authorization == "<not sent>") {
+            QVERIFY(failure);
+            QVERIFY_THROWS_EXCEPTION(SecretStoreError, std::rethrow_exception(failure));
+            QVERIFY(server.requests().isEmpty());
+            return;
+        }
+        QVERIFY(!failure);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().headers.value("authorization", "-"), authorization);
     }
 
     void refusedPort()
