@@ -97,6 +97,16 @@ private:
     {
         if (!QTest::qWaitFor([this] { return !busy(); }, 15000))
             return QStringLiteral("<still busy>");
+        // The card grows or shrinks with the error line, moving the page's controls; let it come
+        // to rest (the same height over longer than its animation) before anything else is
+        // clicked, or a click can start on the button and end beside it.
+        QQuickItem *card = item(QStringLiteral("loginCard"));
+        for (int step = 0; step < 40; ++step) {
+            const qreal height = card->height();
+            QTest::qWait(250);
+            if (card->height() == height)
+                break;
+        }
         return shown(item(QStringLiteral("loginError"))) ? textOf(QStringLiteral("loginErrorText")) : QString();
     }
 
